@@ -1,0 +1,34 @@
+#include "hbd/logger.hpp"
+
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+namespace hbd {
+
+std::shared_ptr<spdlog::logger> logger::logger_;
+std::mutex logger::mutex_;
+
+std::shared_ptr<spdlog::logger> logger::get_logger() {
+  std::lock_guard lock(mutex_);
+
+  if (logger_) {
+    return logger_;
+  }
+
+  static std::shared_ptr<spdlog::logger> stdout_logger;
+  if (!stdout_logger) {
+    try {
+      // The factory registers it, so it takes the registry's default pattern and level.
+      stdout_logger = spdlog::stdout_logger_mt("hobbard");
+    } catch (const spdlog::spdlog_ex&) {
+      // Someone registered the name first: use theirs, or an unregistered one of our own.
+      stdout_logger = spdlog::get("hobbard");
+      if (!stdout_logger) {
+        stdout_logger = std::make_shared<spdlog::logger>("hobbard", std::make_shared<spdlog::sinks::stdout_sink_mt>());
+      }
+    }
+  }
+  return stdout_logger;
+}
+
+} // namespace hbd
