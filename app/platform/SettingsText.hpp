@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace grellan {
@@ -11,5 +13,10 @@ namespace grellan {
 // [General] ("/" in a key names a group), lists comma-separated, strings quoted. Made in memory, so
 // a save needs no file but the settings file itself.
 QByteArray settingsText(const QMap<QString, QVariant>& values);
+
+// Of `keys`, those whose value the text holds bare, not quoted, as a number or a Boolean. QSettings
+// reads them back as text, but settingsText writes every text in quotes and only numbers and
+// Booleans bare.
+QSet<QString> scalarKeys(const QByteArray& text, const QStringList& keys);
 
 } // namespace grellan
