@@ -84,10 +84,13 @@ bool isScalar(const QString& text) {
 
 } // namespace
 
-QByteArray settingsText(const QMap<QString, QVariant>& values) {
+QByteArray settingsText(const QMap<QString, QVariant>& values, const QSet<QString>& scalarKeys) {
   QString text = "[General]\n";
   for (auto entry = values.constBegin(); entry != values.constEnd(); ++entry) {
-    text += escapedKey(entry.key()) + '=' + valueText(entry.value()) + '\n';
+    // A number or Boolean read from the file as text is written back as it came, or the next start
+    // would read it as a text.
+    const bool bare = scalarKeys.contains(entry.key()) && isScalar(entry.value().toString());
+    text += escapedKey(entry.key()) + '=' + (bare ? entry.value().toString() : valueText(entry.value())) + '\n';
   }
   return text.toUtf8();
 }

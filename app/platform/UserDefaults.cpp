@@ -125,7 +125,7 @@ private:
       }
     }
     if (!unreadable_) {
-      error = ReplaceableFile::write(path_, settingsText(values_.values()));
+      error = ReplaceableFile::write(path_, settingsText(values_.values(), scalarKeys_));
     }
     // Once until a save succeeds again: a slider's drag writes many times.
     if (error && !saveFailing_) {

@@ -154,11 +154,14 @@ TEST(UserDefaults, a_number_or_boolean_in_the_file_is_no_string_list_where_a_quo
     UserDefaults defaults(grellan::makeSettingsStorage());
     EXPECT_EQ(defaults.stringListValue("enabledElectronApps"), c.list);
   }
-  // The other reads of such a value stay as they were, and a list written over it is one.
-  writeSettingsFile("[General]\nenabledElectronApps=5\n");
+  // The other reads of such a value stay as they were; a save of another key keeps it a number, and a
+  // list written over it is one.
+  writeSettingsFile("[General]\nenabledElectronApps=5 ; by hand\n");
   UserDefaults defaults(grellan::makeSettingsStorage());
   EXPECT_EQ(defaults.stringValue("enabledElectronApps"), "5");
   EXPECT_EQ(defaults.integerValue("enabledElectronApps"), 5);
+  defaults.setValue("vimKey", "fn");
+  EXPECT_FALSE(UserDefaults(grellan::makeSettingsStorage()).stringListValue("enabledElectronApps"));
   defaults.setValue("enabledElectronApps", QStringList{"5"});
   EXPECT_EQ(defaults.stringListValue("enabledElectronApps"), QStringList{"5"});
   EXPECT_EQ(UserDefaults(grellan::makeSettingsStorage()).stringListValue("enabledElectronApps"), QStringList{"5"});
