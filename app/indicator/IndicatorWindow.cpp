@@ -33,14 +33,28 @@ bool isInteger(const QVariant& value) {
   }
 }
 
-// The stored number within the sliders' range 0.0 to 1.0; a non-finite one counts as absent. A
-// hand-edited settings file could otherwise cover the screen or hide the window for good.
-std::optional<double> unitValue(const QString& key) {
-  const auto stored = UserDefaults::standard().doubleValue(key);
+// The stored alpha within the slider's range 0.0 to 1.0; a non-finite one counts as absent.
+std::optional<double> alphaValue() {
+  const auto stored = UserDefaults::standard().doubleValue(DefaultsKeys::indicatorAlpha);
   if (!stored || !std::isfinite(*stored)) {
     return std::nullopt;
   }
   return std::clamp(*stored, 0.0, 1.0);
+}
+
+// The stored size as it is, above the slider's 1.0 too; only one that a hand-edited settings file
+// could use to hide the window for good or cover the screen counts as absent.
+std::optional<double> scaleValue() {
+  const auto stored = UserDefaults::standard().doubleValue(DefaultsKeys::indicatorSize);
+  if (!stored || !std::isfinite(*stored) || *stored < 0.0) {
+    return std::nullopt;
+  }
+  const QRect screen = widestScreen();
+  if (IndicatorWindow::maxFrameSize.width() * *stored > screen.width() ||
+      IndicatorWindow::maxFrameSize.height() * *stored > screen.height()) {
+    return std::nullopt;
+  }
+  return stored;
 }
 
 } // namespace
@@ -61,12 +75,12 @@ IndicatorWindow::IndicatorWindow()
     }
   }));
   observers_.push_back(defaults.observe(DefaultsKeys::indicatorAlpha, true, [this](const auto&) {
-    if (const auto alpha = unitValue(DefaultsKeys::indicatorAlpha)) {
+    if (const auto alpha = alphaValue()) {
       setWindowOpacity(*alpha);
     }
   }));
   observers_.push_back(defaults.observe(DefaultsKeys::indicatorSize, true, [this](const auto&) {
-    if (const auto size = unitValue(DefaultsKeys::indicatorSize)) {
+    if (const auto size = scaleValue()) {
       scale_ = *size;
       setFrame(true);
     }

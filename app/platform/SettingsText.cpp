@@ -1,6 +1,9 @@
 #include "platform/SettingsText.hpp"
 
+#include <QHash>
 #include <QStringList>
+
+#include <utility>
 
 namespace grellan {
 namespace {
@@ -73,14 +76,57 @@ QString valueText(const QVariant& value) {
   }
 }
 
+bool isScalar(const QString& text) {
+  bool number = false;
+  text.toDouble(&number);
+  return number || text == "true" || text == "false";
+}
+
 } // namespace
 
-QByteArray settingsText(const QMap<QString, QVariant>& values) {
+QByteArray settingsText(const QMap<QString, QVariant>& values, const QSet<QString>& scalarKeys) {
   QString text = "[General]\n";
   for (auto entry = values.constBegin(); entry != values.constEnd(); ++entry) {
-    text += escapedKey(entry.key()) + '=' + valueText(entry.value()) + '\n';
+    // A number or Boolean read from the file as text is written back as it came, or the next start
+    // would read it as a text.
+    const bool bare = scalarKeys.contains(entry.key()) && isScalar(entry.value().toString());
+    text += escapedKey(entry.key()) + '=' + (bare ? entry.value().toString() : valueText(entry.value())) + '\n';
   }
   return text.toUtf8();
+}
+
+QSet<QString> scalarKeys(const QByteArray& text, const QStringList& keys) {
+  // Whether each key of [General] (and of the lines before any section) holds a bare scalar, as the
+  // file writes the key; the last line of a key counts, as in QSettings.
+  QHash<QString, bool> scalar;
+  bool general = true;
+  bool continued = false;
+  for (const QByteArray& rawLine : text.split('\n')) {
+    const QString line = QString::fromUtf8(rawLine).trimmed();
+    // A line ending in a backslash goes on in the next one, which is no key of its own.
+    const bool wasContinued = std::exchange(continued, line.endsWith('\\'));
+    if (wasContinued) {
+      continue;
+    }
+    if (line.startsWith('[')) {
+      general = line.compare("[General]", Qt::CaseInsensitive) == 0;
+      continue;
+    }
+    const qsizetype equals = line.indexOf('=');
+    if (!general || equals < 0) {
+      continue;
+    }
+    // Outside quotes a semicolon starts a comment.
+    const QString value = line.mid(equals + 1).trimmed();
+    scalar.insert(line.left(equals).trimmed(), !value.startsWith('"') && isScalar(value.section(';', 0, 0).trimmed()));
+  }
+  QSet<QString> result;
+  for (const QString& key : keys) {
+    if (scalar.value(escapedKey(key))) {
+      result.insert(key);
+    }
+  }
+  return result;
 }
 
 } // namespace grellan

@@ -3,10 +3,12 @@
 #include "platform/Installed.hpp"
 #include "platform/ReplaceableFile.hpp"
 #include "platform/SettingsText.hpp"
+#include "platform/files/regular_file.hpp"
 
 #include <QFile>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -34,6 +36,7 @@ public:
 
   void write(const QString& key, const QVariant& value) override { values_.insert(key, value); }
   void remove(const QString& key) override { values_.remove(key); }
+  bool storedAsText(const QString&) const override { return true; }
   void clear() { values_.clear(); }
 
   const QMap<QString, QVariant>& values() const { return values_; }
@@ -55,6 +58,7 @@ public:
     unreadable_ = contents.status == ReplaceableFile::Contents::Status::unreadable && contents.regularFile;
     if (unreadable_) {
       values_.clear();
+      scalarKeys_.clear();
     }
   }
 
@@ -62,13 +66,17 @@ public:
 
   void write(const QString& key, const QVariant& value) override {
     values_.write(key, value);
+    scalarKeys_.remove(key);
     save();
   }
 
   void remove(const QString& key) override {
     values_.remove(key);
+    scalarKeys_.remove(key);
     save();
   }
+
+  bool storedAsText(const QString& key) const override { return !scalarKeys_.contains(key); }
 
 private:
   // QSettings opens a path, here the one that names the open file, and takes what it read as a whole.
@@ -81,12 +89,19 @@ private:
         opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
       return false;
     }
+    // The text itself, for what QSettings does not tell: whether a value was written as text.
+    const auto text = platform::files::read_all(fd, static_cast<std::size_t>(ReplaceableFile::maximumSize));
+    if (!text) {
+      return false;
+    }
     bool read = false;
     {
       const QSettings settings(openFile, QSettings::IniFormat);
-      for (const QString& key : settings.allKeys()) {
+      const QStringList keys = settings.allKeys();
+      for (const QString& key : keys) {
         values_.write(key, settings.value(key));
       }
+      scalarKeys_ = scalarKeys(QByteArray::fromStdString(*text), keys);
       read = settings.status() == QSettings::NoError;
     }
     // QSettings remembers a file by its name and trusts that while its size and time stay: a later file
@@ -110,7 +125,7 @@ private:
       }
     }
     if (!unreadable_) {
-      error = ReplaceableFile::write(path_, settingsText(values_.values()));
+      error = ReplaceableFile::write(path_, settingsText(values_.values(), scalarKeys_));
     }
     // Once until a save succeeds again: a slider's drag writes many times.
     if (error && !saveFailing_) {
@@ -121,6 +136,8 @@ private:
 
   const QString path_;
   MemoryStorage values_;
+  // Keys whose value the file holds as a number or a Boolean, though it reads as text.
+  QSet<QString> scalarKeys_;
   bool unreadable_ = false;
   bool saveFailing_ = false;
 };
@@ -197,7 +214,7 @@ std::optional<QStringList> UserDefaults::stringListValue(const QString& key) con
     return stored->toStringList();
   }
   // The settings file reads a one-element list back as plain text, and an empty one as "".
-  if (stored->typeId() == QMetaType::QString) {
+  if (stored->typeId() == QMetaType::QString && storage_->storedAsText(key)) {
     const QString text = stored->toString();
     return text.isEmpty() ? QStringList() : QStringList{text};
   }

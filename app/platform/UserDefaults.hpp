@@ -19,6 +19,9 @@ public:
   virtual std::optional<QVariant> read(const QString& key) const = 0;
   virtual void write(const QString& key, const QVariant& value) = 0;
   virtual void remove(const QString& key) = 0;
+  // Whether a value that reads as text was stored as text: the settings file keeps numbers and
+  // Booleans bare and texts quoted, and QSettings reads both back as text.
+  virtual bool storedAsText(const QString& key) const = 0;
 };
 
 // The QSettings file $XDG_CONFIG_HOME/grellan/grellan.conf.

@@ -14,6 +14,7 @@
 #include "views/PercentageRing.hpp"
 
 #include <QAbstractAnimation>
+#include <QEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -35,7 +36,9 @@ Tutorial::Tutorial(GrellanKit_& kit, Hobbard& hobbard, QWidget* parent)
       stepBinding_{[this] { return tutorialStep_; }, [this](const int& step) { setTutorialStep(step); }},
       content_(new QWidget(this)),
       contentLayout_(new QVBoxLayout(content_)),
-      ring_(new PercentageRing(ringWidth, progress(tutorialStep_), primary(0.03f), {primary(0.4f), primary(1.0f)})),
+      ringSlot_(new QWidget(content_)),
+      ring_(
+          new PercentageRing(ringWidth, progress(tutorialStep_), primary(0.03f), {primary(0.4f), primary(1.0f)}, this)),
       ringAnimation_(new QVariantAnimation(this)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(padding);
@@ -43,8 +46,15 @@ Tutorial::Tutorial(GrellanKit_& kit, Hobbard& hobbard, QWidget* parent)
   layout->addWidget(content_);
   content_->setFixedSize(contentSize);
   contentLayout_->setContentsMargins(0, 0, 0, 0);
+  ringSlot_->setFixedSize(ringSize);
+  contentLayout_->addWidget(ringSlot_, 0, Qt::AlignHCenter);
+  // The ring takes its 45 x 45 place in the layout, while its end cap's shadow may reach past it over
+  // the padding and the page: so the ring lies over its place as a child of the whole frame, drawn
+  // first, where the content would cut the shadow off.
   ring_->setFixedSize(PercentageRing::sizeFor(ringSize));
-  contentLayout_->addWidget(ring_, 0, Qt::AlignHCenter);
+  ring_->lower();
+  ringSlot_->installEventFilter(this);
+  content_->installEventFilter(this);
 
   ringAnimation_->setDuration(DefaultAnimation::duration);
   ringAnimation_->setEasingCurve(DefaultAnimation::easing);
@@ -77,6 +87,18 @@ void Tutorial::setTutorialStep(int step) {
 }
 
 Tutorial::Page* Tutorial::page() const { return page_; }
+
+bool Tutorial::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Move) {
+    placeRing();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Tutorial::placeRing() {
+  const int margin = PercentageRing::shadowMargin;
+  ring_->move(ringSlot_->mapTo(this, QPoint(-margin, -margin)));
+}
 
 bool Tutorial::animating() const {
   for (const QAbstractAnimation* animation : findChildren<QAbstractAnimation*>()) {

@@ -55,6 +55,9 @@ public:
   // While the ring or a page is still moving.
   bool animating() const;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
   // The user went on from the daemons' page: the indicator should show, so the next page's choice
   // moves a visible one.
@@ -65,6 +68,8 @@ signals:
 private:
   Page* makePage();
   void showPage(bool animated);
+  // Puts the ring over its place in the layout, with the room for its shadow around it.
+  void placeRing();
 
   GrellanKit_& kit_;
   Hobbard& hobbard_;
@@ -72,6 +77,8 @@ private:
   Binding<int> stepBinding_;
   QWidget* content_;
   QVBoxLayout* contentLayout_;
+  // The ring's place in the layout; the ring itself lies over it and beyond, under the content.
+  QWidget* ringSlot_;
   PercentageRing* ring_;
   QVariantAnimation* ringAnimation_;
   QPointer<Page> page_;

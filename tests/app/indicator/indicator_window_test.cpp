@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -73,26 +74,47 @@ TEST_F(IndicatorWindowTest, absent_or_unusable_settings_keep_the_window_s_own_va
   EXPECT_NEAR(window.windowOpacity(), 0.4, 0.01);
 }
 
-TEST_F(IndicatorWindowTest, size_and_alpha_stay_within_0_and_1_and_a_non_finite_number_counts_as_absent) {
+TEST_F(IndicatorWindowTest, a_stored_size_scales_the_window_unless_it_would_hide_it_or_cover_the_screen) {
   IndicatorWindow window;
-  // As a hand-edited settings file holds them (text read as numbers), and as numbers.
+  // As a hand-edited settings file holds them (text read as numbers), and as numbers; a refused size
+  // keeps the scale before it.
+  constexpr double infinity = std::numeric_limits<double>::infinity();
+  const QRect wide(0, 0, 1920, 1080);
+  const QRect narrow(0, 0, 300, 1080);
+  const struct {
+    QRect screen;
+    QVariant stored;
+    double scale;
+  } cases[] = {
+      {wide, "1.5", 1.5},    {wide, 2.0, 2.0},       {wide, "20", 2.0},  {wide, 9.0, 9.0},          {wide, 9.01, 9.0},
+      {wide, 29.0, 9.0},     {wide, 0.3, 0.3},       {wide, "nan", 0.3}, {wide, std::nan(""), 0.3}, {wide, "inf", 0.3},
+      {wide, infinity, 0.3}, {wide, -infinity, 0.3}, {wide, "-1", 0.3},  {wide, -0.5, 0.3},         {wide, 0.0, 0.0},
+      {wide, "0.6", 0.6},    {wide, 1e308, 0.6},     {narrow, 5.0, 0.6}, {narrow, 4.0, 4.0},
+  };
+  for (const auto& setting : cases) {
+    SCOPED_TRACE(setting.stored.toString().toStdString() + " on a screen " + std::to_string(setting.screen.width()) +
+                 " wide");
+    screens().setFrames({setting.screen});
+    defaults().setValue(keys::indicatorSize, setting.stored);
+    EXPECT_DOUBLE_EQ(window.scale(), setting.scale);
+    EXPECT_EQ(window.targetFrame().size(), QSizeF(65.0 * setting.scale, 120.0 * setting.scale));
+  }
+}
+
+TEST_F(IndicatorWindowTest, alpha_stays_within_0_and_1_and_a_non_finite_number_counts_as_absent) {
+  IndicatorWindow window;
   constexpr double infinity = std::numeric_limits<double>::infinity();
   const struct {
     QVariant stored;
-    double scale;
     double opacity;
   } cases[] = {
-      {"20", 1.0, 1.0},         {"0.3", 0.3, 0.3},     {1e308, 1.0, 1.0}, {"nan", 1.0, 1.0},
-      {std::nan(""), 1.0, 1.0}, {"-1", 0.0, 0.0},      {"0.6", 0.6, 0.6}, {infinity, 0.6, 0.6},
-      {"inf", 0.6, 0.6},        {-infinity, 0.6, 0.6}, {-0.5, 0.0, 0.0},
+      {"20", 1.0},  {"0.3", 0.3},    {1e308, 1.0}, {"nan", 1.0},     {std::nan(""), 1.0}, {"-1", 0.0},
+      {"0.6", 0.6}, {infinity, 0.6}, {"inf", 0.6}, {-infinity, 0.6}, {-0.5, 0.0},
   };
   for (const auto& setting : cases) {
     SCOPED_TRACE(setting.stored.toString().toStdString());
-    defaults().setValue(keys::indicatorSize, setting.stored);
     defaults().setValue(keys::indicatorAlpha, setting.stored);
-    EXPECT_DOUBLE_EQ(window.scale(), setting.scale);
     EXPECT_NEAR(window.windowOpacity(), setting.opacity, 0.01);
-    EXPECT_EQ(window.targetFrame().size(), QSizeF(65.0 * setting.scale, 120.0 * setting.scale));
   }
 }
 

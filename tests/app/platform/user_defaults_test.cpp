@@ -129,6 +129,47 @@ TEST(UserDefaults, texts_lists_and_keys_of_any_characters_come_back_from_the_fil
   QFile::remove(settingsFile());
 }
 
+TEST(UserDefaults, a_number_or_boolean_in_the_file_is_no_string_list_where_a_quoted_text_is_a_one_element_list) {
+  const struct {
+    const char* line;
+    std::optional<QStringList> list;
+  } cases[] = {
+      {"enabledElectronApps=5", std::nullopt},
+      {"enabledElectronApps = -1.5 ", std::nullopt},
+      {"enabledElectronApps=true", std::nullopt},
+      {"enabledElectronApps=5 ; by hand", std::nullopt},
+      {"[general]\nenabledElectronApps=5", std::nullopt},
+      {"enabledElectronApps=\"5\"", QStringList{"5"}},
+      {"enabledElectronApps=com.example.app", QStringList{"com.example.app"}},
+      {"enabledElectronApps=\"a\", \"b\"", QStringList{"a", "b"}},
+      {"enabledElectronApps=5, 6", QStringList{"5", "6"}},
+      {"enabledElectronApps=\"\"", QStringList{}},
+      {"enabledElectronApps=5\nenabledElectronApps=\"x\"", QStringList{"x"}},
+      {"enabledElectronApps=\"x\"\nenabledElectronApps=5", std::nullopt},
+      {"[Other]\nenabledElectronApps=5", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    writeSettingsFile(std::string("[General]\n") + c.line + "\n[Other]\nenabledElectronApps=6\n");
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    EXPECT_EQ(defaults.stringListValue("enabledElectronApps"), c.list);
+  }
+  // The other reads of such a value stay as they were; a save of another key keeps it a number, and a
+  // list written over it is one.
+  writeSettingsFile("[General]\nenabledElectronApps=5 ; by hand\n");
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  EXPECT_EQ(defaults.stringValue("enabledElectronApps"), "5");
+  EXPECT_EQ(defaults.integerValue("enabledElectronApps"), 5);
+  defaults.setValue("vimKey", "fn");
+  EXPECT_FALSE(UserDefaults(grellan::makeSettingsStorage()).stringListValue("enabledElectronApps"));
+  defaults.setValue("enabledElectronApps", QStringList{"5"});
+  EXPECT_EQ(defaults.stringListValue("enabledElectronApps"), QStringList{"5"});
+  EXPECT_EQ(UserDefaults(grellan::makeSettingsStorage()).stringListValue("enabledElectronApps"), QStringList{"5"});
+  defaults.setValue("enabledElectronApps", 5);
+  EXPECT_FALSE(UserDefaults(grellan::makeSettingsStorage()).stringListValue("enabledElectronApps"));
+  QFile::remove(settingsFile());
+}
+
 TEST(UserDefaults, the_settings_are_read_where_no_other_file_can_be_written) {
   const std::filesystem::path file = settingsFile().toStdString();
   writeSettingsFile("[General]\ntutorialPassed=true\nvimKey=fn\n");

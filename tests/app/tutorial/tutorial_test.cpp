@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
@@ -102,6 +103,38 @@ TEST_F(TutorialTest, the_ring_shows_the_step_over_five_and_only_steps_0_to_5_hav
   EXPECT_EQ(tutorial.ring()->size(), grellan::PercentageRing::sizeFor(QSize(45, 45)));
   EXPECT_EQ(tutorial.layout()->contentsMargins(), QMargins(10, 20, 10, 20));
   EXPECT_EQ(tutorial.size(), QSize(520, 540));
+}
+
+TEST_F(TutorialTest, the_ring_takes_45_points_above_the_page_and_its_shadow_reaches_past_them_uncut) {
+  Tutorial& tutorial = tutorialAt(5);
+  ASSERT_TRUE(waitUntil([&] { return !tutorial.animating(); }));
+  const auto* ring = tutorial.ring();
+  const int margin = grellan::PercentageRing::shadowMargin;
+  const QRect drawn(ring->mapTo(&tutorial, QPoint()), ring->size());
+  const QRect place = drawn.marginsRemoved({margin, margin, margin, margin});
+  EXPECT_EQ(place.size(), QSize(45, 45));
+  EXPECT_EQ(place.top(), Tutorial::padding.top());
+  EXPECT_LE(std::abs(place.center().x() - tutorial.rect().center().x()), 1);
+
+  // The page follows the 45 points at the layout's spacing.
+  auto* page = tutorial.page();
+  ASSERT_NE(page, nullptr);
+  const int spacing = page->parentWidget()->layout()->spacing();
+  const int pageTop = page->mapTo(&tutorial, QPoint()).y();
+  EXPECT_EQ(pageTop, place.bottom() + 1 + spacing);
+
+  // No widget between the ring and the frame cuts off what the ring draws around its place.
+  for (const QWidget* outer = ring->parentWidget(); outer != nullptr; outer = outer->parentWidget()) {
+    EXPECT_TRUE(outer->rect().contains(QRect(ring->mapTo(outer, QPoint()), ring->size())))
+        << outer->metaObject()->className();
+    if (outer == &tutorial) {
+      break;
+    }
+  }
+  // Where the shadow's room lies over the page, the pointer reaches the page.
+  ASSERT_GT(drawn.bottom(), pageTop);
+  const QWidget* pointed = tutorial.childAt(QPoint(place.center().x(), pageTop + 1));
+  EXPECT_TRUE(pointed == page || page->isAncestorOf(pointed));
 }
 
 TEST_F(TutorialTest, the_backend_pages_show_what_its_flags_say_when_they_come) {
