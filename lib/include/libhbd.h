@@ -74,9 +74,10 @@ void libhbd_disable_configuration_monitor(void);
  * returns once it is written; also before libhbd_initialize and after libhbd_terminate. A failure's
  * text ("error: ...") is kept for libhbd_core_configuration_get_save_error_message; a success or a
  * null handle clears it. A failed save leaves the file as it was. A configuration that did not load
- * never replaces an existing file, and one whose file would not load again (nested deeper than 512
- * levels, or larger than 33554432 bytes) is not written: those saves fail. Programs saving the same
- * file at once never spoil each other's saves: the last one written stays. */
+ * never replaces an existing file, unless that file is empty or holds only white space, and one
+ * whose file would not load again (nested deeper than 512 levels, or larger than 33554432 bytes) is
+ * not written: those saves fail. Programs saving the same file at once never spoil each other's
+ * saves: the last one written stays. */
 void libhbd_core_configuration_save(void* core_configuration_handle);
 /* The error of the last save, "" after a success or before any save. A thread that has saved reads
  * the outcome of its own last save, which saves on other threads do not change, so threads saving
