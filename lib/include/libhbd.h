@@ -72,15 +72,18 @@ void libhbd_disable_configuration_monitor(void);
 
 /* Saves the configuration to the user configuration file (a dated backup of the old file first) and
  * returns once it is written; also before libhbd_initialize and after libhbd_terminate. A failure's
- * text ("error: ...") is kept for the calling thread's libhbd_core_configuration_get_save_error_message;
- * a success or a null handle clears it. A failed save leaves the file as it was. A configuration that
- * did not load never replaces an existing file, and one whose file would not load again (nested
- * deeper than 512 levels, or larger than 33554432 bytes) is not written: those saves fail. Programs
- * saving the same file at once never spoil each other's saves: the last one written stays. */
+ * text ("error: ...") is kept for libhbd_core_configuration_get_save_error_message; a success or a
+ * null handle clears it. A failed save leaves the file as it was. A configuration that did not load
+ * never replaces an existing file, unless that file is empty or holds only white space, and one
+ * whose file would not load again (nested deeper than 512 levels, or larger than 33554432 bytes) is
+ * not written: those saves fail. Programs saving the same file at once never spoil each other's
+ * saves: the last one written stays. */
 void libhbd_core_configuration_save(void* core_configuration_handle);
-/* The error of the calling thread's last save, "" after a success or before its first save; saves
- * on other threads do not change it. The text stays valid until this thread calls this function
- * again. */
+/* The error of the last save, "" after a success or before any save. A thread that has saved reads
+ * the outcome of its own last save, which saves on other threads do not change, so threads saving
+ * at once each see theirs; any other thread reads the outcome of the last save in the process (a
+ * save made in the configuration callback is read on the thread that enabled the monitor). The text
+ * stays valid until this thread calls this function again. */
 const char* libhbd_core_configuration_get_save_error_message(void);
 /* Releases the handle the variable holds and sets the variable to null; nothing for null. */
 void libhbd_core_configuration_terminate(void** core_configuration_handle);

@@ -45,10 +45,10 @@ private:
   std::string system_core_configuration_file_path_;
   uid_t expected_user_;
   std::unique_ptr<zunto::osx::file_monitor> file_monitor_;
-  // What a loaded file is compared with: the to_text() of the last configuration announced, as it
-  // was before anyone could edit it, or what this process saved since. The receivers edit their
-  // objects in place on their own threads, so none is ever read here. Empty before the first
-  // announcement. Dispatcher thread only.
+  // What a loaded file is compared with, as text and, where the texts differ, as JSON values: the
+  // to_text() of the last configuration announced, as it was before anyone could edit it, or what
+  // this process saved since. The receivers edit their objects in place on their own threads, so
+  // none is ever read here. Empty before the first announcement. Dispatcher thread only.
   std::optional<std::string> core_configuration_text_;
 };
 

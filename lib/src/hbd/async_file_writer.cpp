@@ -32,6 +32,11 @@ std::string failure(std::string_view step, const std::string& path, int error) {
   return fmt::format("async_file_writer failed to {0}: {1}: {2}", step, path, describe_errno(error));
 }
 
+bool is_directory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 // What a write left: the identity of the file put in place, or what went wrong (logged already).
 struct outcome final {
   zunto::filesystem::file_identity identity;
@@ -50,9 +55,11 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
       return failed(std::move(message));
     }
 
-    // A failure here shows up as a failure to open below.
+    // A failure here shows up as a failure to open below, whose reason is then this one.
     const auto directory = zunto::filesystem::parent_directory(path);
-    (void)zunto::filesystem::create_directory_with_intermediate_directories(directory, directory_mode);
+    const bool directory_made =
+        zunto::filesystem::create_directory_with_intermediate_directories(directory, directory_mode);
+    const int directory_error = errno;
 
     // Temporary files of writers killed part way; the plain ".tmp" name is what earlier versions
     // wrote through, so one left at it is always stale.
@@ -65,6 +72,10 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
     if (!file) {
       const int error = errno;
       logger::get_logger()->error("async_file_writer failed to open: {0}", path);
+      // A folder that is there and only kept another mode is not why.
+      if (!directory_made && !is_directory(directory)) {
+        return failed(failure("create the folder of", path, directory_error));
+      }
       return failed(failure("open", path, error));
     }
     const int fd = file.get();

@@ -4,9 +4,11 @@
 #include "zunto/dispatcher/extra/shared_dispatcher.hpp"
 #include "zunto/guard_exceptions.hpp"
 
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +18,13 @@ namespace {
 bool file_exists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
+}
+
+// Texts that differ may still spell the same value: another program writing 1.0 for 1, or -0.0 for
+// 0.0, changes nothing.
+bool same_json(const std::string& text, const core_configuration::core_configuration& configuration) {
+  // A text that does not parse (none should) is a discarded value, equal to nothing.
+  return nlohmann::json::parse(text, nullptr, false) == configuration.to_json();
 }
 
 // Runs a dispatcher job's work so that nothing it throws reaches the dispatcher.
@@ -99,7 +108,8 @@ void configuration_monitor::file_changed(const std::string& changed_file_path) {
   if (new_core_configuration) {
     new_core_configuration_text = new_core_configuration->to_text().first;
   }
-  if (core_configuration_text_ && new_core_configuration_text == core_configuration_text_) {
+  if (core_configuration_text_ && (new_core_configuration_text == core_configuration_text_ ||
+                                   same_json(*core_configuration_text_, *new_core_configuration))) {
     return;
   }
 

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace libhbd {
@@ -26,8 +28,13 @@ hbd::core_configuration::core_configuration* get_core_configuration(void* handle
 
 namespace {
 
-// The text of the last failed save on this thread: each caller sees how its own save went.
-thread_local std::string save_error_message;
+// The outcome of the last save in the process, for threads that have not saved: an application
+// saves in the configuration callback, on the library's thread, and reads the outcome on its own.
+std::mutex last_save_error_mutex;
+std::string last_save_error_message;
+// The outcome of this thread's last save, once it has saved: two threads saving at once each see
+// their own.
+thread_local std::optional<std::string> own_save_error_message;
 
 // The configuration monitor compares the files it loads with what this process saved last, so
 // that another process bringing back an older file is a change. The text written is handed over,
@@ -53,7 +60,11 @@ void libhbd_core_configuration_save(void* core_configuration_handle) {
         message = fmt::format("error: {0}", e.what());
       }
     }
-    save_error_message = std::move(message);
+    {
+      std::lock_guard lock(last_save_error_mutex);
+      last_save_error_message = message;
+    }
+    own_save_error_message = std::move(message);
   });
 }
 
@@ -61,7 +72,12 @@ const char* libhbd_core_configuration_get_save_error_message(void) {
   return libhbd::guard_entry_point("libhbd_core_configuration_get_save_error_message", "", [] {
     // A copy, so the text stays until this call comes again, whatever this thread saves meanwhile.
     thread_local std::string given;
-    given = save_error_message;
+    if (own_save_error_message) {
+      given = *own_save_error_message;
+    } else {
+      std::lock_guard lock(last_save_error_mutex);
+      given = last_save_error_message;
+    }
     return given.c_str();
   });
 }

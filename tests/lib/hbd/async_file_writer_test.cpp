@@ -15,13 +15,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -261,6 +262,29 @@ TEST(async_file_writer, without_a_file_writer_a_queued_write_is_dropped_and_a_wa
   EXPECT_EQ(entry_names(directory.path()), std::set<std::string>{"file.json"});
 }
 
+// From now on these system calls fail with `error` on this thread and the threads it starts later:
+// failures that a test running as root cannot cause otherwise. There is no way back, so only a death
+// test's child calls it; it exits with 3 when the filter cannot be set.
+void refuse_system_calls(std::initializer_list<long> numbers, int error) {
+  std::vector<sock_filter> filter{
+      {static_cast<std::uint16_t>(BPF_LD | BPF_W | BPF_ABS), 0, 0,
+       static_cast<std::uint32_t>(offsetof(seccomp_data, nr))},
+  };
+  // Each test jumps to the refusal just past its own comparison when it matches.
+  std::uint8_t to_refusal = static_cast<std::uint8_t>(numbers.size());
+  for (const long number : numbers) {
+    filter.push_back(
+        {static_cast<std::uint16_t>(BPF_JMP | BPF_JEQ | BPF_K), to_refusal--, 0, static_cast<std::uint32_t>(number)});
+  }
+  filter.push_back({static_cast<std::uint16_t>(BPF_RET | BPF_K), 0, 0, SECCOMP_RET_ALLOW});
+  filter.push_back({static_cast<std::uint16_t>(BPF_RET | BPF_K), 0, 0,
+                    SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)});
+  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    std::exit(3);
+  }
+}
+
 } // namespace
 
 // A file system without modes refuses fchmod; seccomp makes this process's fchmod fail the same way.
@@ -268,17 +292,7 @@ TEST(async_file_writer_death_test, a_refused_mode_change_is_a_warning_and_the_fi
   const auto check = [] {
     hbd_test::temporary_directory directory;
     const auto path = directory.path() / "saved.json";
-    const std::array<sock_filter, 4> filter{{
-        {static_cast<std::uint16_t>(BPF_LD | BPF_W | BPF_ABS), 0, 0,
-         static_cast<std::uint32_t>(offsetof(seccomp_data, nr))},
-        {static_cast<std::uint16_t>(BPF_JMP | BPF_JEQ | BPF_K), 0, 1, static_cast<std::uint32_t>(__NR_fchmod)},
-        {static_cast<std::uint16_t>(BPF_RET | BPF_K), 0, 0, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)},
-        {static_cast<std::uint16_t>(BPF_RET | BPF_K), 0, 0, SECCOMP_RET_ALLOW},
-    }};
-    sock_fprog program{static_cast<unsigned short>(filter.size()), const_cast<sock_filter*>(filter.data())};
-    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-      std::exit(3);
-    }
+    refuse_system_calls({__NR_fchmod}, EPERM);
     // Started after the filter, so the writer's thread has it too.
     hbd::dispatcher_utility::scoped_dispatcher_manager manager;
     hbd_test::log_capture capture;
@@ -291,4 +305,28 @@ TEST(async_file_writer_death_test, a_refused_mode_change_is_a_warning_and_the_fi
     std::exit(capture.entries() == expected ? 0 : 2);
   };
   EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
+}
+
+// A folder that cannot be made spoils the open after it: the error names the folder's step and its
+// reason, and the log keeps its line for the open.
+TEST(async_file_writer_death_test, a_folder_that_cannot_be_made_is_named_with_its_reason) {
+  for (const int error : {EROFS, EACCES}) {
+    SCOPED_TRACE(std::generic_category().message(error));
+    const auto check = [error] {
+      hbd_test::temporary_directory directory;
+      const auto path = directory.path() / "missing/folder/saved.json";
+      refuse_system_calls({__NR_mkdir, __NR_mkdirat}, error);
+      // Started after the filter, so the writer's thread has it too.
+      hbd::dispatcher_utility::scoped_dispatcher_manager manager;
+      hbd_test::log_capture capture;
+      const auto message = sync_save_error(path, "body");
+      std::fprintf(stderr, "%s\n", message.c_str());
+      const bool named = message == "async_file_writer failed to create the folder of: " + path.string() + ": " +
+                                        std::generic_category().message(error);
+      const bool logged =
+          capture.entries() == std::vector<hbd_test::log_capture::entry>({{spdlog::level::err, open_failure(path)}});
+      std::exit(named && logged && entry_names(directory.path()).empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
+  }
 }

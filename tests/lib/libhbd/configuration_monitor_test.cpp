@@ -281,6 +281,48 @@ TEST_F(libhbd_configuration_monitor_test, the_user_file_is_saved_with_a_backup_a
   EXPECT_TRUE(receiver.released_all());
 }
 
+// Another program that rewrites the file spells the same value otherwise: no configuration for it,
+// so the next one is the next real change.
+TEST_F(libhbd_configuration_monitor_test, a_number_spelled_otherwise_is_no_change) {
+  const struct {
+    const char* name;
+    const char* announced;
+    const char* rewritten;
+  } cases[] = {
+      {"1 and 1.0", "1", "1.0"},
+      {"0.0 and -0.0", "0.0", "-0.0"},
+  };
+  const auto file_with = [](const std::string& number) {
+    return R"({"number": )" + number + R"(, "profiles": [{"name": "mine", "selected": true}]})";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(user_directory());
+    std::filesystem::create_directories(user_directory());
+    hbd_test::write_file(user_file(), file_with(c.announced));
+
+    auto& receiver = make_receiver();
+    receiver.keep_handles = true;
+    libhbd_enable_configuration_monitor(configuration_receiver::callback, &receiver);
+    ASSERT_EQ(receiver.all().size(), 1u);
+    log_.clear();
+
+    ASSERT_TRUE(hbd_test::file_writer_process::run({"write", user_file().string(), file_with(c.rewritten)}));
+    // Loaded on its own, not only together with the change that follows.
+    ASSERT_TRUE(log_.wait_for_text("Load " + user_file().string() + "..."));
+    ASSERT_TRUE(hbd_test::file_writer_process::run({"replace", user_file().string(), profiles_json("theirs")}));
+    ASSERT_TRUE(receiver.wait_for(2));
+    libhbd_disable_configuration_monitor();
+
+    const auto kept = receiver.kept();
+    EXPECT_EQ(kept.size(), 2u);
+    EXPECT_STREQ(libhbd_core_configuration_get_profile_name(kept[1], 0), "theirs");
+    for (void* handle : kept) {
+      libhbd_core_configuration_terminate(&handle);
+    }
+  }
+}
+
 TEST_F(libhbd_configuration_monitor_test, a_corrupt_user_file_stays_byte_for_byte_after_the_start_up_save) {
   std::filesystem::create_directories(user_directory());
   const std::string corrupt = "{\"profiles\": [ {\"name\": \"half";

@@ -10,9 +10,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -43,6 +46,15 @@ bool run_saver(const std::vector<std::string>& arguments) {
   return hbd_test::spawned_program(HBD_CONFIGURATION_SAVER, arguments).wait();
 }
 
+// The first configuration the monitor hands over.
+void* load() {
+  void* handle = nullptr;
+  libhbd_enable_configuration_monitor([](void* loaded, void* context) { *static_cast<void**>(context) = loaded; },
+                                      &handle);
+  libhbd_disable_configuration_monitor();
+  return handle;
+}
+
 class libhbd_core_configuration_save_test : public testing::Test {
 protected:
   void SetUp() override {
@@ -53,6 +65,35 @@ protected:
   void TearDown() override { fs::remove_all(user_directory()); }
 
   hbd_test::log_capture log_;
+};
+
+// Two handles to save: one whose save is refused, since its file did not load, and one whose save
+// succeeds.
+class libhbd_save_outcome_test : public libhbd_core_configuration_save_test {
+protected:
+  void SetUp() override {
+    libhbd_core_configuration_save_test::SetUp();
+    libhbd_initialize();
+    hbd_test::write_file(user_file(), "{\"profiles\": [");
+    not_loaded_ = load();
+    hbd_test::write_file(user_file(), configuration_named("loaded"));
+    loaded_ = load();
+    ASSERT_NE(not_loaded_, nullptr);
+    ASSERT_NE(loaded_, nullptr);
+  }
+  void TearDown() override {
+    libhbd_core_configuration_terminate(&not_loaded_);
+    libhbd_core_configuration_terminate(&loaded_);
+    libhbd_terminate();
+    libhbd_core_configuration_save_test::TearDown();
+  }
+
+  static std::string refusal() {
+    return "error: core_configuration was not loaded, so it does not replace " + user_file().string();
+  }
+
+  void* not_loaded_ = nullptr;
+  void* loaded_ = nullptr;
 };
 
 } // namespace
@@ -91,28 +132,13 @@ TEST_F(libhbd_core_configuration_save_test, a_save_after_terminate_is_written) {
 
 // The outcome stays the saving thread's, and the text it was given stays in place, whatever
 // another thread's save does.
-TEST_F(libhbd_core_configuration_save_test, a_failed_save_stays_failed_for_its_thread) {
-  const auto load = [] {
-    void* handle = nullptr;
-    libhbd_enable_configuration_monitor([](void* loaded, void* context) { *static_cast<void**>(context) = loaded; },
-                                        &handle);
-    libhbd_disable_configuration_monitor();
-    return handle;
-  };
-  libhbd_initialize();
-  hbd_test::write_file(user_file(), "{\"profiles\": [");
-  void* not_loaded = load();
-  hbd_test::write_file(user_file(), configuration_named("loaded"));
-  void* loaded = load();
-  EXPECT_NE(not_loaded, nullptr);
-  EXPECT_NE(loaded, nullptr);
-
+TEST_F(libhbd_save_outcome_test, a_failed_save_stays_failed_for_its_thread) {
   std::promise<std::string> failure;
   std::promise<void> other_saved;
   std::string kept_text;
   std::string read_again;
   std::thread failing([&] {
-    libhbd_core_configuration_save(not_loaded);
+    libhbd_core_configuration_save(not_loaded_);
     const char* text = libhbd_core_configuration_get_save_error_message();
     failure.set_value(text);
     other_saved.get_future().wait();
@@ -120,15 +146,79 @@ TEST_F(libhbd_core_configuration_save_test, a_failed_save_stays_failed_for_its_t
     read_again = libhbd_core_configuration_get_save_error_message();
   });
   const auto error = failure.get_future().get();
-  libhbd_core_configuration_save(loaded);
+  libhbd_core_configuration_save(loaded_);
   EXPECT_STREQ(libhbd_core_configuration_get_save_error_message(), "");
   other_saved.set_value();
   failing.join();
 
-  EXPECT_EQ(error, "error: core_configuration was not loaded, so it does not replace " + user_file().string());
+  EXPECT_EQ(error, refusal());
   EXPECT_EQ(kept_text, error);
   EXPECT_EQ(read_again, error);
-  libhbd_core_configuration_terminate(&not_loaded);
-  libhbd_core_configuration_terminate(&loaded);
-  libhbd_terminate();
+}
+
+// A thread that has saved reads its own outcome; any other thread reads the process's last one, as
+// an application does whose configuration callback saved on the library's thread.
+TEST_F(libhbd_save_outcome_test, a_thread_that_has_not_saved_reads_the_last_save_of_the_process) {
+  enum class action { refused_save, successful_save, read };
+  struct step {
+    std::size_t thread;
+    action what;
+  };
+  const struct {
+    const char* name;
+    std::vector<step> steps;
+    std::string read;
+  } cases[] = {
+      {"refused on a worker, read on the main thread", {{0, action::refused_save}, {1, action::read}}, refusal()},
+      {"refused on A, a success on B, read on A",
+       {{0, action::refused_save}, {1, action::successful_save}, {0, action::read}},
+       refusal()},
+      {"a success, then a refusal on two threads, read on a third",
+       {{0, action::successful_save}, {1, action::refused_save}, {2, action::read}},
+       refusal()},
+      {"a refusal, then a success on two threads, read on a third",
+       {{0, action::refused_save}, {1, action::successful_save}, {2, action::read}},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Fresh threads take their steps in turn, so no thread has saved before the case.
+    std::mutex mutex;
+    std::condition_variable turn_taken;
+    std::size_t turn = 0;
+    std::string read;
+    std::size_t thread_count = 0;
+    for (const auto& s : c.steps) {
+      thread_count = std::max(thread_count, s.thread + 1);
+    }
+    {
+      std::vector<std::jthread> threads;
+      for (std::size_t thread = 0; thread < thread_count; ++thread) {
+        threads.emplace_back([&, thread] {
+          for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            if (c.steps[i].thread != thread) {
+              continue;
+            }
+            std::unique_lock lock(mutex);
+            turn_taken.wait(lock, [&] { return turn == i; });
+            switch (c.steps[i].what) {
+              case action::refused_save:
+                libhbd_core_configuration_save(not_loaded_);
+                break;
+              case action::successful_save:
+                libhbd_core_configuration_save(loaded_);
+                break;
+              case action::read:
+                read = libhbd_core_configuration_get_save_error_message();
+                break;
+            }
+            ++turn;
+            turn_taken.notify_all();
+          }
+        });
+      }
+    }
+    EXPECT_EQ(read, c.read);
+  }
+  EXPECT_EQ(first_profile_name(), "loaded");
 }

@@ -17,7 +17,8 @@ namespace zunto::filesystem {
 std::string parent_directory(std::string_view path);
 
 // Creates the directory and its missing parents with `mode` (less the umask), then sets the
-// directory itself to exactly `mode`. True when, on return, the path is a directory with that mode.
+// directory itself to exactly `mode`. True when, on return, the path is a directory with that mode;
+// false, with errno set by the step that failed, otherwise.
 bool create_directory_with_intermediate_directories(const std::string& path, std::uint16_t mode);
 
 // Writes every byte to the descriptor, going on after short writes and interrupted calls.

@@ -4,6 +4,7 @@
 #include "hbd/async_file_writer.hpp"
 #include "hbd/constants.hpp"
 #include "hbd/logger.hpp"
+#include "platform/files/regular_file.hpp"
 #include "zunto/filesystem/file_identity.hpp"
 #include "zunto/filesystem/filesystem.hpp"
 #include "zunto/filesystem/scoped_descriptor.hpp"
@@ -38,6 +39,17 @@ constexpr std::size_t maximum_backup_files = 20;
 
 bool owned_by_valid_user(const struct stat& status, std::uint32_t expected_file_owner) {
   return status.st_uid == 0 || status.st_uid == expected_file_owner;
+}
+
+// A regular file of nothing but white space holds no text a user could want back.
+bool blank_file(const std::string& path) {
+  const zunto::filesystem::scoped_descriptor fd(platform::files::open_regular_file(path));
+  if (!fd) {
+    return false;
+  }
+  return platform::files::read_chunks(fd.get(), [](std::string_view chunk) {
+    return chunk.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+  });
 }
 
 // Keeps the process from being ended suddenly for as long as it lives.
@@ -181,6 +193,10 @@ std::optional<std::string> core_configuration::refusal_to_write(const std::strin
   // Anything at the path, a dangling symbolic link included, counts as the user's.
   struct stat status {};
   if (::lstat(file_path.c_str(), &status) == 0) {
+    // A blank file never loads, so refusing it would refuse every save until the user deletes it.
+    if (blank_file(file_path)) {
+      return std::nullopt;
+    }
     return fmt::format("core_configuration was not loaded, so it does not replace {0}", file_path);
   }
   const int error = errno;

@@ -80,7 +80,11 @@ bool create_directory_with_intermediate_directories(const std::string& path, std
     }
   }
 
-  if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+  if (::stat(path.c_str(), &status) != 0) {
+    return false;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    errno = ENOTDIR;
     return false;
   }
   return ::chmod(path.c_str(), mode) == 0;

@@ -142,7 +142,7 @@ TEST_F(core_configuration_test, a_file_that_does_not_read_keeps_the_defaults_and
     std::string message;
   } cases[] = {
       {R"({"profiles": [)", parser_message(R"({"profiles": [)")},
-      {"", parser_message("")},
+      {"\n// notes\n", parser_message("\n// notes\n")},
       {"{\"profiles\": [{\"name\": \"caf\xc3\"}]}", parser_message("{\"profiles\": [{\"name\": \"caf\xc3\"}]}")},
       {"[]", "json must be object, but is `[]`"},
       {R"("text")", "json must be object, but is `\"text\"`"},
@@ -172,6 +172,23 @@ TEST_F(core_configuration_test, a_file_that_does_not_read_keeps_the_defaults_and
     EXPECT_EQ(read_file(user_file()), c.content);
     EXPECT_FALSE(fs::exists(backups_directory()));
     counts.expect_balanced(1);
+  }
+}
+
+// A blank file does not load either, but holds nothing to keep: saves go over it.
+TEST_F(core_configuration_test, a_blank_file_does_not_load_and_is_saved_over) {
+  for (const std::string content : {"", " \t\r\n\v\f "}) {
+    SCOPED_TRACE(testing::PrintToString(content));
+    remove_user_configuration();
+    write_user_file(content);
+    hbd_test::log_capture capture;
+    core_configuration configuration(user_file().string(), uid_);
+    EXPECT_FALSE(configuration.is_loaded());
+
+    EXPECT_EQ(configuration.sync_save_to_file(), configuration.to_text().first);
+    EXPECT_EQ(read_file(user_file()), configuration.to_text().first);
+    EXPECT_TRUE(core_configuration(user_file().string(), uid_).is_loaded());
+    EXPECT_EQ(read_file(backups_directory() / today_backup_name()), content);
   }
 }
 
