@@ -10,13 +10,12 @@ namespace zunto {
 
 // An ECMAScript regular expression from a rule, searched for anywhere in a text. The standard
 // engine backtracks: a long text can overflow the stack and some patterns take exponential time.
-// So every pattern runs on the engine's polynomial matcher, in one pass over a text of bounded
-// size; back-references, which that matcher cannot run and which alone can make a search
-// exponential, are refused when the pattern is read.
+// So every pattern runs on the engine's polynomial matcher, in one pass over the text, however
+// long, whose recursion the pattern bounds, not the text; back-references, which that matcher cannot
+// run and which alone can make a search exponential, are refused when the pattern is read.
 class bounded_regex final {
 public:
   static constexpr std::size_t max_pattern_size = 4096;
-  static constexpr std::size_t max_subject_size = 1024;
 
   // Thrown for a pattern longer than max_pattern_size.
   class pattern_too_long : public std::length_error {
@@ -30,10 +29,10 @@ public:
     back_reference();
   };
 
-  // Throws std::regex_error when the pattern does not compile, pattern_too_long and back_reference.
+  // Throws std::regex_error when the pattern does not compile or holds a repeat count past an
+  // int's range, pattern_too_long and back_reference.
   explicit bounded_regex(const std::string& pattern);
 
-  // False for a text longer than max_subject_size.
   bool search(std::string_view text) const;
 
 private:

@@ -4,6 +4,10 @@
 #error "bounded_regex needs the polynomial matcher of the GNU C++ library"
 #endif
 
+#include <charconv>
+#include <optional>
+#include <system_error>
+
 namespace zunto {
 
 namespace {
@@ -11,44 +15,9 @@ namespace {
 // The breadth-first matcher runs in polynomial time and does not recurse per character.
 constexpr auto polynomial = std::regex::ECMAScript | std::regex_constants::__polynomial;
 
-// The library reads the number of a back-reference or of a repeat count into a long, without a
-// check: twenty digits overflow it. A count beyond nine digits could never be built anyway.
-void refuse_overlong_numbers(const std::string& pattern) {
-  constexpr std::size_t longest_number = 9;
-  const auto digits_at = [&](std::size_t start) {
-    std::size_t end = start;
-    while (end < pattern.size() && pattern[end] >= '0' && pattern[end] <= '9') {
-      ++end;
-    }
-    return end - start;
-  };
-  bool in_braces = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = pattern[i];
-    if (c == '\\') {
-      // "\0" is a NUL; a digit from 1 on starts a back-reference, refused in any case.
-      if (i + 1 < pattern.size() && pattern[i + 1] != '0' && digits_at(i + 1) > longest_number) {
-        throw bounded_regex::back_reference();
-      }
-      ++i;
-    } else if (c == '{' || (c == ',' && in_braces)) {
-      in_braces = true;
-      if (digits_at(i + 1) > longest_number) {
-        throw std::regex_error(std::regex_constants::error_badbrace);
-      }
-    } else if (c == '}') {
-      in_braces = false;
-    }
-  }
-}
-
-std::regex compile(const std::string& pattern) {
-  if (pattern.size() > bounded_regex::max_pattern_size) {
-    throw bounded_regex::pattern_too_long();
-  }
-  refuse_overlong_numbers(pattern);
-  // The pattern on its own first: its errors are the ones reported, and the matcher refuses a
-  // back-reference (and nothing else) as too complex.
+// The pattern as the matcher takes it; the matcher refuses a back-reference (and nothing else) as
+// too complex.
+void check(const std::string& pattern) {
   try {
     (void)std::regex(pattern, polynomial);
   } catch (const std::regex_error& e) {
@@ -57,6 +26,108 @@ std::regex compile(const std::string& pattern) {
     }
     throw;
   }
+}
+
+// The library reads a repeat count, and the number of a back-reference, into an int without a
+// check: a larger one wraps round to another number, or overflows a long on the way. Scanning the
+// pattern as the library does, this finds the first such number it would read, and returns the
+// length of the pattern up to where the library starts on it: through the brace of a count, or
+// through the first digit of a back-reference. Digits anywhere else (a member of a bracket
+// expression, a third number in braces) are never read as a number.
+std::optional<std::size_t> where_an_overflowing_number_is_read(const std::string& pattern) {
+  const auto digits_end = [&](std::size_t start) {
+    std::size_t end = start;
+    while (end < pattern.size() && pattern[end] >= '0' && pattern[end] <= '9') {
+      ++end;
+    }
+    return end;
+  };
+  const auto overflows = [&](std::size_t start, std::size_t end) {
+    int value = 0;
+    return std::from_chars(pattern.data() + start, pattern.data() + end, value).ec == std::errc::result_out_of_range;
+  };
+
+  enum class state { normal, bracket, brace };
+  auto s = state::normal;
+  std::size_t brace = 0;
+  // Counts and commas since the brace opened: the library reads the first and the third.
+  std::size_t brace_tokens = 0;
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    const char c = pattern[i];
+    if (s == state::brace) {
+      if (c == '}') {
+        s = state::normal;
+        ++i;
+        continue;
+      }
+      if (c >= '0' && c <= '9') {
+        const auto end = digits_end(i);
+        if ((brace_tokens == 0 || brace_tokens == 2) && overflows(i, end)) {
+          return brace + 1;
+        }
+        i = end;
+      } else if (c == ',') {
+        ++i;
+      } else {
+        // Anything else in braces stops the library.
+        return std::nullopt;
+      }
+      ++brace_tokens;
+    } else if (c == '\\') {
+      if (i + 1 == pattern.size()) {
+        return std::nullopt;
+      }
+      const char escaped = pattern[i + 1];
+      if (escaped >= '1' && escaped <= '9') {
+        const auto end = digits_end(i + 1);
+        if (s == state::normal && overflows(i + 1, end)) {
+          return i + 2;
+        }
+        i = end;
+      } else {
+        // "\cX" takes X as it is, whatever it is.
+        i += escaped == 'c' ? std::size_t{3} : std::size_t{2};
+      }
+    } else if (s == state::bracket) {
+      if (c == ']') {
+        s = state::normal;
+        ++i;
+      } else if (c == '[' && i + 1 < pattern.size() &&
+                 (pattern[i + 1] == '.' || pattern[i + 1] == ':' || pattern[i + 1] == '=')) {
+        // A class name runs to its first closing mark, which "]" must follow.
+        const auto mark = pattern.find(pattern[i + 1], i + 2);
+        if (mark == std::string::npos || mark + 1 == pattern.size() || pattern[mark + 1] != ']') {
+          return std::nullopt;
+        }
+        i = mark + 2;
+      } else {
+        ++i;
+      }
+    } else if (c == '[') {
+      s = state::bracket;
+      i += i + 1 < pattern.size() && pattern[i + 1] == '^' ? std::size_t{2} : std::size_t{1};
+    } else if (c == '{') {
+      s = state::brace;
+      brace = i;
+      brace_tokens = 0;
+      ++i;
+    } else {
+      ++i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::regex compile(const std::string& pattern) {
+  if (pattern.size() > bounded_regex::max_pattern_size) {
+    throw bounded_regex::pattern_too_long();
+  }
+  // The pattern on its own first: its errors are the ones reported. Where the library would read
+  // an overflowing number, the pattern is cut: the library then stops at the first fault, an
+  // earlier one or the cut itself (a brace without a count, a back-reference), as it would in the
+  // whole pattern, short of taking the number wrong.
+  check(pattern.substr(0, where_an_overflowing_number_is_read(pattern).value_or(pattern.size())));
   // A search tries every start in turn, a pass over the text each; a leading run of any characters
   // lets one pass try them all. The group captures nothing, and "^" still holds only at the start.
   // (Alternatives rather than a bracket: a bracket costs twenty times as much to compile.)
@@ -76,9 +147,6 @@ bounded_regex::back_reference::back_reference()
 bounded_regex::bounded_regex(const std::string& pattern) : regex_(compile(pattern)) {}
 
 bool bounded_regex::search(std::string_view text) const {
-  if (text.size() > max_subject_size) {
-    return false;
-  }
   return std::regex_search(text.begin(), text.end(), regex_, std::regex_constants::match_continuous);
 }
 

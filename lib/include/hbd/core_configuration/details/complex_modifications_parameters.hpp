@@ -33,7 +33,8 @@ public:
   std::optional<std::int32_t> get_value(const std::string& name) const;
   void set_value(const std::string& name, std::int32_t value);
 
-  const nlohmann::json& get_json() const { return *json_; }
+  // Null for a moved-from record.
+  const nlohmann::json& get_json() const;
   std::int32_t get_basic_simultaneous_threshold_milliseconds() const {
     return basic_simultaneous_threshold_milliseconds_;
   }

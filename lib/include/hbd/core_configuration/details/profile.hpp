@@ -42,7 +42,8 @@ public:
   // Function keys f1 to f12 mapped to the display, media and system functions printed on them.
   static nlohmann::json make_default_fn_function_keys_json();
 
-  const std::string& get_name() const { return *name_; }
+  // Empty for a moved-from profile.
+  const std::string& get_name() const;
   void set_name(const std::string& value) { name_ = std::make_unique<const std::string>(value); }
   bool get_selected() const { return selected_; }
   void set_selected(bool value) { selected_ = value; }

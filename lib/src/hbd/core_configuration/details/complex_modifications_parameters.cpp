@@ -86,9 +86,15 @@ void complex_modifications_parameters::normalize(std::int32_t& value, std::optio
   }
 }
 
+const nlohmann::json& complex_modifications_parameters::get_json() const {
+  // Never destroyed, like the empty object.
+  static const auto& null = *new const nlohmann::json();
+  return json_ ? *json_ : null;
+}
+
 nlohmann::json complex_modifications_parameters::to_json() const {
   // A "parameters" value that is not an object carries nothing; it is saved as an object.
-  auto json = zunto::json::object_copy(*json_);
+  auto json = zunto::json::object_copy(get_json());
   for (const auto& p : parameters_) {
     json[std::string(p.name)] = this->*p.field;
   }

@@ -100,9 +100,15 @@ profile::profile(nlohmann::json&& json) : json_(nlohmann::json::object()) {
   }
 }
 
+const std::string& profile::get_name() const {
+  // Never destroyed: a configuration may be read while the process exits.
+  static const auto& empty = *new const std::string();
+  return name_ ? *name_ : empty;
+}
+
 nlohmann::json profile::to_json() const {
   auto json = zunto::json::object_copy(json_);
-  json["name"] = *name_;
+  json["name"] = get_name();
   json["selected"] = selected_;
   json["parameters"] = parameters_;
   json["simple_modifications"] = simple_modifications_.to_json();
@@ -136,7 +142,7 @@ void profile::write_json(zunto::json::indented_writer& writer) const {
       {"devices",
        [&](indented_writer& w) { w.array(devices_.size(), [&](std::size_t i) { devices_[i].write_json(w); }); }},
       {"fn_function_keys", [&](indented_writer& w) { fn_function_keys_.write_json(w); }},
-      {"name", [&](indented_writer& w) { w.value(*name_); }},
+      {"name", [&](indented_writer& w) { w.value(get_name()); }},
       {"parameters", [&](indented_writer& w) { w.value(parameters_); }},
       {"selected", [&](indented_writer& w) { w.value(selected_); }},
       {"simple_modifications", [&](indented_writer& w) { simple_modifications_.write_json(w); }},

@@ -147,3 +147,18 @@ TEST(complex_modifications_parameters, get_set_and_update_by_name) {
   map.at(held_down).get() = 42;
   EXPECT_EQ(p.get_value(held_down), 42);
 }
+
+// A moved-from record keeps no JSON: it reads as null and still writes its five parameters.
+TEST(complex_modifications_parameters, a_moved_from_record_reads_as_null) {
+  complex_modifications_parameters constructed_from(json{{simultaneous, 30}, {"x", 1}});
+  complex_modifications_parameters constructed(std::move(constructed_from));
+  complex_modifications_parameters assigned_from(json{{simultaneous, 30}, {"x", 1}});
+  constructed = std::move(assigned_from);
+  for (const auto* moved : {&constructed_from, &assigned_from}) {
+    EXPECT_TRUE(moved->get_json().is_null());
+    const auto written = moved->to_json();
+    EXPECT_EQ(written.size(), 5u);
+    EXPECT_TRUE(written.contains(simultaneous));
+  }
+  EXPECT_EQ(constructed.to_json()["x"], 1);
+}

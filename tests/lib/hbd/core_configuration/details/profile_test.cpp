@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -154,6 +155,54 @@ TEST(profile, a_moved_from_profile_can_be_assigned_and_destroyed) {
   EXPECT_EQ(source.get_name(), "b");
   target = std::move(source);
   EXPECT_EQ(target.get_name(), "b");
+}
+
+// Null JSON values, an empty name and empty lists, whether the profile was moved into a new one or
+// over an existing one.
+TEST(profile, a_moved_from_profile_reads_as_the_empty_one) {
+  const auto full = [] {
+    return profile(json::parse(R"({
+      "name": "a",
+      "parameters": {"delay_milliseconds_before_open_device": 5, "x": 1},
+      "simple_modifications": [{"from": {"key_code": "a"}, "to": [{"key_code": "b"}]}],
+      "complex_modifications": {
+        "parameters": {"basic.simultaneous_threshold_milliseconds": 30, "x": 1},
+        "rules": [{"manipulators": [{"type": "basic"}]}]
+      },
+      "virtual_hid_keyboard": {"x": 1},
+      "devices": [{}]
+    })"));
+  };
+  const std::function<void(profile&)> moves[] = {
+      [](profile& source) { profile target(std::move(source)); },
+      [&](profile& source) {
+        auto target = full();
+        target = std::move(source);
+      },
+  };
+  for (const auto& move : moves) {
+    auto source = full();
+    move(source);
+    EXPECT_EQ(source.get_name(), "");
+    EXPECT_TRUE(source.get_parameters().get_json().is_null());
+    EXPECT_TRUE(source.get_complex_modifications().get_parameters().get_json().is_null());
+    EXPECT_TRUE(source.get_virtual_hid_keyboard().get_json().is_null());
+    EXPECT_TRUE(source.get_simple_modifications().get_pairs().empty());
+    EXPECT_TRUE(source.get_fn_function_keys().get_pairs().empty());
+    EXPECT_TRUE(source.get_complex_modifications().get_rules().empty());
+    EXPECT_TRUE(source.get_devices().empty());
+
+    const auto written = source.to_json();
+    EXPECT_EQ(written.size(), 8u);
+    EXPECT_EQ(written["name"], "");
+    EXPECT_EQ(written["complex_modifications"]["rules"], json::array());
+    std::string text;
+    {
+      zunto::json::indented_writer writer(text);
+      source.write_json(writer);
+    }
+    EXPECT_EQ(text, written.dump(4));
+  }
 }
 
 TEST(profile, reading_a_device_without_a_record_gives_the_defaults_of_a_new_record_and_adds_nothing) {

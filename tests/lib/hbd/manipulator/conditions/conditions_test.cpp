@@ -114,6 +114,9 @@ TEST(conditions, frontmost_application) {
   EXPECT_FALSE(by_path.is_fulfilled(entry, environment));
   // Asked again about the same application, the condition answers from its cache alike.
   EXPECT_FALSE(by_path.is_fulfilled(entry, environment));
+  // However long the path, it is searched whole.
+  environment.set_frontmost_application({std::nullopt, std::string(4096, 'x') + "/Terminal"});
+  EXPECT_FALSE(by_path.is_fulfilled(entry, environment));
 
   const auto message = error_of<conditions::frontmost_application>({{"bundle_identifiers", {"ok", "[unclosed"}}});
   EXPECT_THAT(message, testing::EndsWith(R"(: `bundle_identifiers:["ok","[unclosed"]`)"));

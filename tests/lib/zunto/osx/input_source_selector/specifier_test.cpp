@@ -86,9 +86,9 @@ TEST(input_source_selector, equality_and_hash_follow_the_strings) {
   EXPECT_FALSE(copy.test(make_properties("de")));
 }
 
-// The standard engine backtracks; the patterns and texts of rules are bounded so that a hostile
-// rule can neither hang the event path nor overflow its stack.
-TEST(input_source_selector, expressions_and_texts_are_bounded) {
+// The standard engine backtracks; rules' patterns are bounded and searched in one pass so that a
+// hostile rule can neither hang the event path nor overflow its stack.
+TEST(input_source_selector, expressions_are_bounded_and_texts_searched_whole) {
   // Exponential on a backtracking matcher; answered at once here.
   EXPECT_FALSE(read({{"language", "(a|a)*b"}}).test(make_properties(std::string(26, 'a'))));
   EXPECT_TRUE(read({{"language", "(a|a)*b"}}).test(make_properties(std::string(26, 'a') + "b")));
@@ -100,9 +100,9 @@ TEST(input_source_selector, expressions_and_texts_are_bounded) {
             "The regular expression holds a back-reference, which rules do not support.: "
             "`\"language\":\"(a*)*\\\\1b\"`");
 
-  const std::string longest(bounded_regex::max_subject_size, 'a');
-  EXPECT_TRUE(read({{"language", "a$"}}).test(make_properties(longest)));
-  EXPECT_FALSE(read({{"language", "a$"}}).test(make_properties(longest + "a")));
+  const std::string long_text(100 * 1024, 'a');
+  EXPECT_TRUE(read({{"language", "a$"}}).test(make_properties(long_text)));
+  EXPECT_FALSE(read({{"language", "b$"}}).test(make_properties(long_text)));
 
   const std::string pattern(bounded_regex::max_pattern_size, 'x');
   EXPECT_TRUE(read({{"input_source_id", pattern.substr(0, 1000)}})

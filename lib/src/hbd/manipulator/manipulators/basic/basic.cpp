@@ -269,9 +269,9 @@ std::variant<basic::manipulated_original_event_ptr, manipulate_result> basic::ma
     }
     if (now < time_stamp.make_time_stamp_with_input_delay()) {
       output_event_queue.emplace_back_entry(
-          front_input_entry.get_device_id(), event_queue::event_time_stamp(time_stamp.get_time_stamp()),
-          event_queue::event::make_wait_marker_event(), event_type::single, front_input_entry.get_original_event(),
-          front_input_entry.get_event_origin(), event_queue::state::wait_marker, true);
+          front_input_entry.get_device_id(), time_stamp, event_queue::event::make_wait_marker_event(),
+          event_type::single, front_input_entry.get_original_event(), front_input_entry.get_event_origin(),
+          event_queue::state::wait_marker, true);
       return manipulate_result::wait;
     }
     ok = all_from_events_found(found);

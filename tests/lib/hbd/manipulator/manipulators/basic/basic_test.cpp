@@ -69,6 +69,13 @@ TEST_F(basic_test, waits_inside_the_threshold_then_passes) {
   harness->key(a, event_type::key_down, 0);
   EXPECT_EQ(harness->process(10), manipulate_result::wait);
   EXPECT_EQ(harness->output(), (lines{"wait single lazy"}));
+  // The marker stands at the key's own time, held back as long as the key now is.
+  harness->run([&] {
+    const auto& marker = harness->output_queue()->get_entries().at(0).get_event_time_stamp();
+    EXPECT_EQ(marker.get_time_stamp(), hbd_test::manipulator_harness::at(0));
+    EXPECT_EQ(marker.get_input_delay().count(),
+              (hbd_test::manipulator_harness::at(50) - hbd_test::manipulator_harness::at(0)).count());
+  });
   EXPECT_EQ(harness->process(100), manipulate_result::passed);
   EXPECT_EQ(harness->output(), (lines{"wait single lazy", "a down"}));
 }
