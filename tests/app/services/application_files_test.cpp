@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -93,6 +94,28 @@ TEST_F(ApplicationFilesTest, files_and_folders_are_made_for_the_user_alone_whate
     ::chmod(file.path.c_str(), 0666);
     file.change();
     EXPECT_EQ(hbd_test::mode_of(file.path) & (S_IWGRP | S_IWOTH), 0u);
+    clear();
+  }
+}
+
+TEST_F(ApplicationFilesTest, a_write_killed_part_way_leaves_a_file_that_the_next_write_removes) {
+  for (const auto& file : writtenFiles()) {
+    SCOPED_TRACE(file.name);
+    fs::create_directories(file.path.parent_path());
+    hbd_test::write_file(file.path, file.before);
+    // Past the limit, the file-size signal ends the writer inside its write, as a kill would.
+    EXPECT_EQ(grellan_test::exitStatusUnderFileSizeLimit(5,
+                                                         [&file] {
+                                                           std::signal(SIGXFSZ, SIG_DFL);
+                                                           file.change();
+                                                           return 0;
+                                                         }),
+              -1);
+    EXPECT_EQ(hbd_test::read_file(file.path), file.before);
+    EXPECT_EQ(hbd_test::entry_names(file.path.parent_path()).size(), 2u);
+
+    file.change();
+    EXPECT_EQ(hbd_test::entry_names(file.path.parent_path()), std::set<std::string>{file.path.filename().string()});
     clear();
   }
 }
