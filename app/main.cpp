@@ -66,7 +66,7 @@ constexpr std::chrono::seconds sessionBusDeadline{5};
 
 int main(int argc, char** argv) {
   grellan::prepareProcessStart();
-  grellan::dropUnusableEnvironmentPaths();
+  grellan::dropUnusableTemporaryFolder();
   QCoreApplication::setApplicationName("grellan");
   QCoreApplication::setOrganizationName("grellan");
   QCoreApplication::setApplicationVersion(GRELLAN_VERSION);

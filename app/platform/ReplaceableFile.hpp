@@ -33,10 +33,13 @@ Contents read(const QString& path);
 // the bytes; unreadable, with a warning, when `parser` answers false.
 Contents parse(const QString& path, const std::function<bool(int fd)>& parser);
 
-// Replaces the file (the one a link leads to) with `bytes`, through a new file renamed over it once
-// every byte reached the disk; on any failure the old file stays. Creates its missing folders for the
-// user only; the file keeps the old one's mode (new: the user's only), never writable by others.
-// Refuses when something else than a regular file stands there. The error's description on failure.
+// Replaces the file (the one a link leads to) with `bytes`, through a new file of this write's own,
+// "<file>.tmp.<pid>.<n>", renamed over it once every byte reached the disk; then the folder (and the
+// parent of each folder made for it) is synced, so the change survives a power cut. On any failure
+// before the rename the old file stays. First removes what writers killed part way left beside the
+// file. Creates its missing folders for the user only; the file keeps the old one's mode (new: the
+// user's only), never writable by others. Refuses when something else than a regular file stands
+// there. The error's description on failure.
 std::optional<QString> write(const QString& path, const QByteArray& bytes);
 
 // Renames the file to the first free name of `path` + `suffix`, then `.2`, `.3` ... appended; never

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.hpp"
 
+#include "platform/EnvironmentPaths.hpp"
 #include "platform/Installed.hpp"
 #include "platform/ReplaceableFile.hpp"
 #include "platform/SettingsText.hpp"
@@ -10,7 +11,6 @@
 #include <QMap>
 #include <QSet>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,8 +51,7 @@ private:
 // settings read at start still hold.
 class SettingsStorage final : public UserDefaultsStorage {
 public:
-  SettingsStorage()
-      : path_(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/grellan/grellan.conf") {
+  SettingsStorage() : path_(configurationFolder() + "/grellan/grellan.conf") {
     const auto contents = ReplaceableFile::parse(path_, [this](int fd) { return readSettings(fd); });
     // A file that is there but cannot be read is the user's: it is kept, never written over.
     unreadable_ = contents.status == ReplaceableFile::Contents::Status::unreadable && contents.regularFile;

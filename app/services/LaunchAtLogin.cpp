@@ -1,13 +1,13 @@
 #include "services/LaunchAtLogin.hpp"
 
 #include "platform/DesktopEntry.hpp"
+#include "platform/EnvironmentPaths.hpp"
 #include "platform/ReplaceableFile.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QTextStream>
 
 namespace grellan::LaunchAtLogin {
@@ -37,10 +37,7 @@ Status statusOf(const ReplaceableFile::Contents& entry) {
 
 } // namespace
 
-QString entryPath() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-      .filePath("autostart/grellan.desktop");
-}
+QString entryPath() { return QDir(configurationFolder()).filePath("autostart/grellan.desktop"); }
 
 Status status() { return statusOf(ReplaceableFile::read(entryPath())); }
 

@@ -6,6 +6,11 @@
 #include <unistd.h>
 
 namespace grellan {
+namespace {
+
+void ignoreBrokenPipe(int) {}
+
+} // namespace
 
 void prepareProcessStart() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
@@ -14,7 +19,15 @@ void prepareProcessStart() {
       ::open("/dev/null", O_RDWR);
     }
   }
-  std::signal(SIGPIPE, SIG_IGN);
+  // Caught rather than ignored: a write into a pipe without reader still fails with EPIPE, and since
+  // exec() puts caught signals back to their default, the programs grellan starts (the activation app,
+  // the uninstaller, the backend's service commands) do not inherit our choice, as an ignored signal
+  // would be.
+  struct sigaction action {};
+  action.sa_handler = ignoreBrokenPipe;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGPIPE, &action, nullptr);
 }
 
 } // namespace grellan

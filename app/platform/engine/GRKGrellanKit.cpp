@@ -1,12 +1,12 @@
 #include "platform/engine/GRKGrellanKit.hpp"
 
+#include "platform/EnvironmentPaths.hpp"
 #include "platform/ReplaceableFile.hpp"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 
 #include <utility>
 
@@ -55,9 +55,7 @@ void storeInEngineFile(const QString& path, const QString& key, const QJsonValue
 
 GRKJsonManager::GRKJsonManager(QString file) : file_(std::move(file)) {}
 
-QString GRKJsonManager::filePath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/grellan/engine.json";
-}
+QString GRKJsonManager::filePath() { return configurationFolder() + "/grellan/engine.json"; }
 
 QStringList GRKJsonManager::getIgnoredApps() const {
   QStringList result;

@@ -4,7 +4,7 @@
 #include "support/environment_guard.hpp"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -13,41 +13,44 @@
 
 namespace {
 
-TEST(EnvironmentPaths, folders_that_cannot_be_used_as_given_are_dropped_with_a_warning) {
+TEST(EnvironmentPaths, grellans_files_leave_a_config_home_qt_cannot_name_while_the_environment_keeps_it) {
   const std::string home = std::getenv("HOME");
+  const QString fallback = QDir::homePath() + "/.config";
   const struct {
-    const char* name;
     std::string value;
-    bool kept;
+    bool usable;
   } cases[] = {
-      {"XDG_CONFIG_HOME", "~/.config", false},
-      {"XDG_CONFIG_HOME", ".", false},
-      {"XDG_CONFIG_HOME", "/tmp/caf\xe9", false},
-      {"XDG_CONFIG_HOME", home + "/caf\xc3\xa9", true},
-      {"XDG_DATA_HOME", "share", false},
-      {"XDG_CACHE_HOME", "cache", false},
-      {"XDG_STATE_HOME", home + "/state", true},
-      {"TMPDIR", home + "/missing", false},
-      {"TMPDIR", "tmp", false},
-      {"TMPDIR", home, true},
+      {home + "/caf\xe9", false}, {"~/.config", false}, {".", false}, {home + "/caf\xc3\xa9", true}, {"", true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
-    const hbd_test::environment_guard guard(c.name);
-    ::setenv(c.name, c.value.c_str(), 1);
+    SCOPED_TRACE(c.value);
+    const hbd_test::environment_guard guard("XDG_CONFIG_HOME");
+    ::setenv("XDG_CONFIG_HOME", c.value.c_str(), 1);
     const grellan_test::MessageCapture messages;
-    grellan::dropUnusableEnvironmentPaths();
-    EXPECT_EQ(std::getenv(c.name) != nullptr, c.kept);
-    EXPECT_EQ(messages.count(c.name), c.kept ? 0 : 1);
+    const QString expected = c.value.empty() ? fallback : c.usable ? QFile::decodeName(c.value.c_str()) : fallback;
+    EXPECT_EQ(grellan::configurationFolder(), expected);
+    // Every file asks; the user hears of it once.
+    EXPECT_EQ(grellan::configurationFolder(), expected);
+    EXPECT_EQ(messages.count("XDG_CONFIG_HOME"), c.usable ? 0 : 1);
+    EXPECT_EQ(std::getenv("XDG_CONFIG_HOME"), c.value);
   }
 }
 
-TEST(EnvironmentPaths, a_dropped_config_home_leaves_qt_at_the_default_folder) {
-  const hbd_test::environment_guard guard("XDG_CONFIG_HOME");
-  ::setenv("XDG_CONFIG_HOME", "~/.config", 1);
-  const grellan_test::MessageCapture messages;
-  grellan::dropUnusableEnvironmentPaths();
-  EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), QDir::homePath() + "/.config");
+TEST(EnvironmentPaths, a_temporary_folder_that_is_none_is_dropped_with_a_warning) {
+  const std::string home = std::getenv("HOME");
+  const struct {
+    std::string value;
+    bool kept;
+  } cases[] = {{home + "/missing", false}, {"tmp", false}, {home, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const hbd_test::environment_guard guard("TMPDIR");
+    ::setenv("TMPDIR", c.value.c_str(), 1);
+    const grellan_test::MessageCapture messages;
+    grellan::dropUnusableTemporaryFolder();
+    EXPECT_EQ(std::getenv("TMPDIR") != nullptr, c.kept);
+    EXPECT_EQ(messages.count("TMPDIR"), c.kept ? 0 : 1);
+  }
 }
 
 } // namespace

@@ -2,17 +2,22 @@
 
 #include "support/app/platform/message_capture.hpp"
 #include "support/app/platform/odd_files.hpp"
+#include "support/app/platform/sync_recorder.hpp"
+#include "support/files.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,6 +105,59 @@ TEST(ReplaceableFile, a_file_kept_aside_takes_the_first_free_name_and_never_repl
     EXPECT_EQ(contentOf(folder.path() / expected), expected);
   }
   EXPECT_EQ(ReplaceableFile::keepAside(text(path), ".user"), std::nullopt);
+}
+
+// What writers of the file killed part way left goes; a running writer's file, another file's and
+// names that only look alike stay.
+TEST(ReplaceableFile, a_write_removes_what_killed_writers_of_the_file_left_and_nothing_else) {
+  const hbd_test::temporary_directory folder;
+  const auto path = folder.path() / "grellan.conf";
+  const std::string killed = hbd_test::stale_temporary_file(path).filename().string();
+  const std::string running = "grellan.conf.tmp." + std::to_string(::getpid()) + ".7";
+  const std::string otherFile = hbd_test::stale_temporary_file(folder.path() / "other.conf").filename().string();
+  const struct {
+    std::string name;
+    bool removed;
+  } cases[] = {
+      {killed, true},
+      // mkstemp's names, which earlier versions wrote through.
+      {".grellan.conf.Ab12Cd", true},
+      {running, false},
+      {otherFile, false},
+      {".other.conf.Ab12Cd", false},
+      {".grellan.conf.Ab12C", false},
+      {"grellan.conf.tmp", false},
+      {"grellan.conf.tmp.x.0", false},
+      {"grellan.conf.user", false},
+  };
+  std::set<std::string> expected{"grellan.conf"};
+  for (const auto& c : cases) {
+    std::ofstream(folder.path() / c.name) << "part of a write";
+    if (!c.removed) {
+      expected.insert(c.name);
+    }
+  }
+  EXPECT_EQ(ReplaceableFile::write(text(path), "new"), std::nullopt);
+  EXPECT_EQ(contentOf(path), "new");
+  EXPECT_EQ(hbd_test::entry_names(folder.path()), expected);
+}
+
+TEST(ReplaceableFile, a_write_syncs_the_file_then_its_folder_and_the_parents_of_the_folders_it_made) {
+  const hbd_test::temporary_directory folder;
+  const auto path = folder.path() / "a/b/file";
+  const auto identity = [](const std::filesystem::path& each) { return grellan_test::identityOf(each.c_str()); };
+  {
+    const grellan_test::SyncRecorder recorder;
+    ASSERT_EQ(ReplaceableFile::write(text(path), "first"), std::nullopt);
+    const auto synced = recorder.synced();
+    ASSERT_FALSE(synced.empty());
+    EXPECT_EQ(synced.front(), identity(path));
+    EXPECT_EQ(std::set(synced.begin() + 1, synced.end()),
+              (std::set{identity(folder.path() / "a/b"), identity(folder.path() / "a"), identity(folder.path())}));
+  }
+  const grellan_test::SyncRecorder recorder;
+  ASSERT_EQ(ReplaceableFile::write(text(path), "second"), std::nullopt);
+  EXPECT_EQ(recorder.synced(), (std::vector{identity(path), identity(folder.path() / "a/b")}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "services/LaunchAtLogin.hpp"
 #include "support/app/platform/file_size_limit.hpp"
 #include "support/app/platform/message_capture.hpp"
+#include "support/environment_guard.hpp"
 #include "support/files.hpp"
 
 #include <QStandardPaths>
@@ -14,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -91,6 +94,52 @@ TEST_F(ApplicationFilesTest, files_and_folders_are_made_for_the_user_alone_whate
     ::chmod(file.path.c_str(), 0666);
     file.change();
     EXPECT_EQ(hbd_test::mode_of(file.path) & (S_IWGRP | S_IWOTH), 0u);
+    clear();
+  }
+}
+
+TEST_F(ApplicationFilesTest, a_write_killed_part_way_leaves_a_file_that_the_next_write_removes) {
+  for (const auto& file : writtenFiles()) {
+    SCOPED_TRACE(file.name);
+    fs::create_directories(file.path.parent_path());
+    hbd_test::write_file(file.path, file.before);
+    // Past the limit, the file-size signal ends the writer inside its write, as a kill would.
+    EXPECT_EQ(grellan_test::exitStatusUnderFileSizeLimit(5,
+                                                         [&file] {
+                                                           std::signal(SIGXFSZ, SIG_DFL);
+                                                           file.change();
+                                                           return 0;
+                                                         }),
+              -1);
+    EXPECT_EQ(hbd_test::read_file(file.path), file.before);
+    EXPECT_EQ(hbd_test::entry_names(file.path.parent_path()).size(), 2u);
+
+    file.change();
+    EXPECT_EQ(hbd_test::entry_names(file.path.parent_path()), std::set<std::string>{file.path.filename().string()});
+    clear();
+  }
+}
+
+TEST_F(ApplicationFilesTest, a_config_home_qt_cannot_name_stays_in_the_environment_and_the_files_go_under_home) {
+  const fs::path root = std::getenv("HBD_TEST_ROOT");
+  // Where the files go by default here, and so where they fall back to.
+  ASSERT_EQ(configFolder(), fs::path(std::getenv("HOME")) / ".config");
+  const auto rootEntries = hbd_test::entry_names(root);
+  for (const std::string& value : {(root / "caf\xe9").string(), std::string("config")}) {
+    SCOPED_TRACE(value);
+    const auto files = writtenFiles();
+    {
+      const hbd_test::environment_guard guard("XDG_CONFIG_HOME");
+      ::setenv("XDG_CONFIG_HOME", value.c_str(), 1);
+      const grellan_test::MessageCapture messages;
+      for (const auto& file : files) {
+        file.change();
+        EXPECT_TRUE(fs::exists(file.path)) << file.path;
+      }
+      EXPECT_EQ(messages.count("XDG_CONFIG_HOME"), 1);
+      EXPECT_EQ(std::getenv("XDG_CONFIG_HOME"), value);
+    }
+    EXPECT_EQ(hbd_test::entry_names(root), rootEntries);
     clear();
   }
 }

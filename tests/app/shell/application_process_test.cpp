@@ -3,6 +3,7 @@
 // bus, the reader of its output, the running instance) ends or goes on with a clear message.
 
 #include "support/app/platform/wait.hpp"
+#include "support/environment_guard.hpp"
 #include "support/files.hpp"
 #include "support/temporary_directory.hpp"
 
@@ -308,6 +309,27 @@ TEST(ApplicationProcess, a_start_with_the_backend_missing_logs_it_once_without_t
   EXPECT_TRUE(output.contains("launched")) << output.toStdString();
   EXPECT_FALSE(output.contains("not found")) << output.toStdString();
   EXPECT_EQ(output.count("/bin/launchctl is missing"), 1) << output.toStdString();
+}
+
+TEST(ApplicationProcess, the_backend_s_file_goes_under_a_config_home_that_qt_cannot_name) {
+  hbd_test::temporary_directory user;
+  const std::filesystem::path configHome = user.path() / "caf\xe9";
+  const std::filesystem::path home = user.path() / "home";
+  std::filesystem::create_directories(home);
+  const hbd_test::environment_guard configGuard("XDG_CONFIG_HOME");
+  const hbd_test::environment_guard homeGuard("HOME");
+  ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+  ::setenv("HOME", home.c_str(), 1);
+
+  Application application({"--quit-after-launch"}, QProcessEnvironment::systemEnvironment());
+  ASSERT_TRUE(application.waitForExit());
+  const QString output = application.output();
+  EXPECT_EQ(application.process().exitCode(), 0) << output.toStdString();
+  // The backend reads its file where the environment's bytes say; only grellan's own files move.
+  EXPECT_TRUE(std::filesystem::exists(configHome / "hobbard" / "hobbard.json"));
+  EXPECT_FALSE(std::filesystem::exists(home / ".config" / "hobbard"));
+  EXPECT_EQ(output.count("grellan keeps its own files in " + QString::fromStdString((home / ".config").string())), 1)
+      << output.toStdString();
 }
 
 } // namespace

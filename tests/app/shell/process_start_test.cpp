@@ -1,9 +1,17 @@
 #include "shell/ProcessStart.hpp"
 
+#include "platform/command/command.hpp"
+#include "support/files.hpp"
+#include "support/spawned_program.hpp"
+#include "support/temporary_directory.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +71,33 @@ TEST(ProcessStart, closed_standard_descriptors_lead_to_dev_null_and_a_reader_tha
     EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
+}
+
+// The activation app, the uninstaller and the backend's service commands: a pipeline inside them whose
+// reader is done ends quietly, as it does in a terminal, instead of "yes: ... Broken pipe".
+TEST(ProcessStart, programs_started_afterwards_end_a_pipeline_quietly) {
+  struct sigaction before {};
+  ::sigaction(SIGPIPE, nullptr, &before);
+  grellan::prepareProcessStart();
+  const hbd_test::temporary_directory folder;
+  const std::string errors = (folder.path() / "errors").string();
+  const std::string pipeline = "yes 2>'" + errors + "' | head -c 1 >/dev/null";
+  const struct {
+    const char* road;
+    std::function<bool()> run;
+  } roads[] = {
+      {"the command runner's shell", [&] { return platform::command::run_in_shell(pipeline) == 0; }},
+      {"posix_spawn",
+       [&] {
+         return hbd_test::spawned_program("/bin/sh", {"-c", pipeline}).wait();
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    EXPECT_TRUE(road.run());
+    EXPECT_EQ(hbd_test::read_file(errors), "");
+  }
+  ::sigaction(SIGPIPE, &before, nullptr);
 }
 
 } // namespace
