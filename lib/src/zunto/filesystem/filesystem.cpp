@@ -139,18 +139,11 @@ bool copy(const std::string& source, const std::string& destination) {
   }
   ok = ok && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;
-  if (ok && ::rename(temporary_path.c_str(), target->c_str()) == 0) {
-    return true;
+  ok = ok && ::rename(temporary_path.c_str(), target->c_str()) == 0;
+  if (!ok) {
+    ::unlink(temporary_path.c_str());
   }
-  const int error = errno;
-  ::unlink(temporary_path.c_str());
-  // A sticky folder may refuse to put our file in place of another user's.
-  if (ok && folder_refuses_new_files(error)) {
-    ::lseek(from.get(), 0, SEEK_SET);
-    return copy_in_place(from.get(), *target);
-  }
-  errno = error;
-  return false;
+  return ok;
 }
 
 bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode) {
