@@ -388,8 +388,9 @@ bool libhbd_system_core_configuration_file_path_exists(void);
 
 /* Creates the pid directory and leaves a file "doctor" holding "writable" in it; true when that worked. */
 bool libhbd_user_pid_directory_writable(void);
-/* True when this process holds the lock on the file of that name; false for a null name, a lock held
- * elsewhere, or an unknown pid directory. */
+/* True when this process holds the lock on the file of that name (a name may hold folders, made as
+ * the pid directory is); false for a null name, a name leading out of the pid directory, a lock held
+ * elsewhere, or an unknown pid directory. Unlocking releases every lock taken. */
 bool libhbd_lock_single_application_with_user_pid_file(const char* pid_file_name);
 void libhbd_unlock_single_application(void);
 

@@ -10,7 +10,10 @@ namespace glob {
 
 // Paths that exist and match a shell-style pattern ("*", "?", "[...]"), one path level at a time,
 // in directory order (not sorted). A leading "~" or "~/" expands to $HOME; "~user" is kept as it is.
-// Throws std::invalid_argument when "~" must be expanded and HOME is not set.
+// Throws std::invalid_argument when "~" must be expanded and HOME is not set, and
+// std::filesystem::filesystem_error when the status of a literal path cannot be read for another
+// reason than absence (a parent that may not be searched, a loop of links). Listing a directory
+// never throws.
 // With recursive, a "**" component matches any number of directory levels (none included).
 std::vector<std::filesystem::path> glob(const std::string& pathname, bool recursive = false, bool dironly = false);
 
@@ -47,8 +50,9 @@ std::string translate(std::string_view pattern);
 // characters none of which is "." or "/".
 bool is_hidden(std::string_view path);
 
-// The literal name alone when directory/name exists; for an empty name, the empty name alone when
-// the directory is an existing directory.
+// The literal name alone when directory/name exists (links followed), with dironly too; for an
+// empty name, the empty name alone when the directory is an existing directory. Throws
+// std::filesystem::filesystem_error as glob does.
 std::vector<std::filesystem::path> glob0(const std::filesystem::path& directory, const std::string& name, bool dironly);
 
 // The names of the directory's visible entries that match the pattern, in listing order.

@@ -116,16 +116,6 @@ std::string translate_class(std::string_view text) {
 
 bool line_break(char c) { return c == '\n' || c == '\r'; }
 
-bool exists_quietly(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(path, error);
-}
-
-bool is_directory_quietly(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(path, error);
-}
-
 // The text after the last "/" (the whole text when there is none).
 std::string_view last_component(std::string_view path) {
   const auto slash = path.rfind('/');
@@ -226,13 +216,14 @@ std::vector<fs::path> glob(const std::string& pathname, bool recursive, bool dir
   const std::string basename = path.filename().string();
 
   if (!has_magic(pathname)) {
+    // A status that cannot be read for another reason than absence throws fs::filesystem_error.
     if (dironly) {
-      return is_directory_quietly(path) ? std::vector<fs::path>{path} : std::vector<fs::path>{};
+      return fs::is_directory(path) ? std::vector<fs::path>{path} : std::vector<fs::path>{};
     }
     if (!basename.empty()) {
-      return exists_quietly(path) ? std::vector<fs::path>{path} : std::vector<fs::path>{};
+      return fs::exists(path) ? std::vector<fs::path>{path} : std::vector<fs::path>{};
     }
-    return is_directory_quietly(dirname) ? std::vector<fs::path>{path} : std::vector<fs::path>{};
+    return fs::is_directory(dirname) ? std::vector<fs::path>{path} : std::vector<fs::path>{};
   }
 
   if (dirname.empty()) {
@@ -362,15 +353,15 @@ bool is_hidden(std::string_view path) {
   return name.size() >= 2 && name.front() == '.' && name.find('.', 1) == std::string_view::npos;
 }
 
-std::vector<fs::path> glob0(const fs::path& directory, const std::string& name, bool dironly) {
+std::vector<fs::path> glob0(const fs::path& directory, const std::string& name, bool /*dironly*/) {
   if (name.empty()) {
-    if (is_directory_quietly(directory)) {
+    if (fs::is_directory(directory)) {
       return {fs::path{}};
     }
     return {};
   }
-  const fs::path joined = directory / name;
-  if (dironly ? is_directory_quietly(joined) : exists_quietly(joined)) {
+  // Whatever dironly asks for: the expansion of a directory part only needs the name to exist.
+  if (fs::exists(directory / name)) {
     return {fs::path(name)};
   }
   return {};

@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace hbd {
 namespace {
@@ -38,9 +40,9 @@ std::mutex& process_utility::get_mutex() {
   return mutex;
 }
 
-int& process_utility::get_single_application_lock_pid_file_descriptor() {
-  static int fd = -1;
-  return fd;
+std::vector<int>& process_utility::get_single_application_lock_pid_file_descriptors() {
+  static std::vector<int> descriptors;
+  return descriptors;
 }
 
 pid_t& process_utility::get_single_application_lock_holder() {
@@ -48,33 +50,34 @@ pid_t& process_utility::get_single_application_lock_holder() {
   return holder;
 }
 
-void process_utility::forget_inherited_descriptor() {
-  auto& fd = get_single_application_lock_pid_file_descriptor();
-  auto& holder = get_single_application_lock_holder();
-  // A child made by fork shares the parent's lock through the copied descriptor: it never held
-  // the lock itself. Closing its copy leaves the parent's lock alone; unlocking it would not.
-  if (fd >= 0 && holder != ::getpid()) {
-    ::close(fd);
-    fd = -1;
+void process_utility::forget_inherited_descriptors() {
+  auto& descriptors = get_single_application_lock_pid_file_descriptors();
+  // A child made by fork shares the parent's locks through the copied descriptors: it never held
+  // them itself. Closing its copies leaves the parent's locks alone; unlocking them would not.
+  if (get_single_application_lock_holder() != ::getpid()) {
+    for (const int fd : descriptors) {
+      ::close(fd);
+    }
+    descriptors.clear();
   }
 }
 
 bool process_utility::lock_single_application(const std::filesystem::path& pid_file_path) {
   std::lock_guard lock(get_mutex());
-  forget_inherited_descriptor();
-  auto& fd = get_single_application_lock_pid_file_descriptor();
+  forget_inherited_descriptors();
+  auto& descriptors = get_single_application_lock_pid_file_descriptors();
 
   const auto directory = pid_file_path.parent_path();
   if (directory.empty()) {
     throw std::runtime_error("failed to get user pid directory");
   }
 
-  if (fd >= 0) {
-    if (!same_file(fd, pid_file_path)) {
-      return false;
+  // A file this process already holds would refuse a second descriptor's lock.
+  for (const int held : descriptors) {
+    if (same_file(held, pid_file_path)) {
+      write_pid(held);
+      return true;
     }
-    write_pid(fd);
-    return true;
   }
 
   zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0755);
@@ -106,9 +109,9 @@ bool process_utility::lock_single_application(const std::filesystem::path& pid_f
     return false;
   }
 
-  fd = opened;
+  descriptors.push_back(opened);
   get_single_application_lock_holder() = ::getpid();
-  write_pid(fd);
+  write_pid(opened);
   return true;
 }
 
@@ -117,9 +120,11 @@ bool process_utility::lock_single_application_with_user_pid_file(const std::file
   if (directory.empty()) {
     throw std::runtime_error("failed to get user pid directory");
   }
-  // Anything but a plain name would lead out of the pid folder and empty some other file.
-  const auto& name = pid_file_name.native();
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+  // A name that leads out of the pid folder would empty some other file.
+  const auto leads_out = [](const std::filesystem::path& name) {
+    return name.is_absolute() || std::any_of(name.begin(), name.end(), [](const auto& part) { return part == ".."; });
+  };
+  if (leads_out(pid_file_name)) {
     throw std::runtime_error("invalid pid file name");
   }
   return lock_single_application(directory / pid_file_name);
@@ -127,13 +132,13 @@ bool process_utility::lock_single_application_with_user_pid_file(const std::file
 
 void process_utility::unlock_single_application() {
   std::lock_guard lock(get_mutex());
-  forget_inherited_descriptor();
-  auto& fd = get_single_application_lock_pid_file_descriptor();
-  if (fd >= 0) {
+  forget_inherited_descriptors();
+  auto& descriptors = get_single_application_lock_pid_file_descriptors();
+  for (const int fd : descriptors) {
     ::flock(fd, LOCK_UN);
     ::close(fd);
-    fd = -1;
   }
+  descriptors.clear();
 }
 
 } // namespace hbd

@@ -1,19 +1,25 @@
 #include "glob/glob.hpp"
 
 #include "support/environment_guard.hpp"
+#include "support/permission_checks.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -211,13 +217,85 @@ TEST_F(glob_directory, literal_paths) {
   EXPECT_EQ(run(root() / "missing"), std::vector<std::string>{});
   EXPECT_EQ(run(root().string() + "/dir/"), std::vector<std::string>{root().string() + "/dir/"});
   EXPECT_EQ(run(root().string() + "/.hidden/"), std::vector<std::string>{}); // not a directory
+}
 
-  // Status failures other than absence count as absent instead of throwing.
+TEST_F(glob_directory, a_status_that_fails_for_another_reason_than_absence_raises) {
   fs::create_symlink("loop", root() / "loop");
-  EXPECT_EQ(run(root() / "loop" / "x"), std::vector<std::string>{});
-  EXPECT_EQ(run(root() / std::string(300, 'n')), std::vector<std::string>{});
-  EXPECT_EQ(run(root() / "loop" / "*"), std::vector<std::string>{});
-  EXPECT_EQ(run(root() / "*" / std::string(300, 'n')), std::vector<std::string>{});
+  fs::create_directory(root() / "d");
+  fs::create_symlink("loop", root() / "d/loop");
+  touch(root() / "file");
+  const std::string too_long(300, 'n');
+
+  const struct {
+    const char* name;
+    fs::path pattern;
+    std::optional<std::errc> raised;
+  } cases[] = {
+      {"a loop of links in a literal path", root() / "loop/x", std::errc::too_many_symbolic_link_levels},
+      {"a literal path that is the loop", root() / "loop", std::errc::too_many_symbolic_link_levels},
+      {"a loop under a wildcard directory", root() / "*/loop/x", std::errc::too_many_symbolic_link_levels},
+      {"a name too long", root() / too_long, std::errc::filename_too_long},
+      {"a name too long under a wildcard directory", root() / "*" / too_long, std::errc::filename_too_long},
+      // Absence, and listings, raise nothing.
+      {"a folder that is a file", root() / "file/x", std::nullopt},
+      {"a missing folder", root() / "missing/x", std::nullopt},
+      {"listing a loop", root() / "loop/*", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      EXPECT_EQ(run(c.pattern), std::vector<std::string>{});
+      EXPECT_FALSE(c.raised) << "nothing raised";
+    } catch (const fs::filesystem_error& error) {
+      EXPECT_EQ(std::optional(error.code()), c.raised ? std::optional(std::make_error_code(*c.raised)) : std::nullopt);
+    }
+  }
+}
+
+// Search permission holds for the superuser only once it gives up its override, which cannot be
+// undone: the check runs in the child of a death test.
+TEST(glob_death_test, a_folder_that_may_not_be_searched_raises) {
+  const auto check = [] {
+    const hbd_test::temporary_directory directory;
+    touch(directory.path() / "locked/f");
+    ::chmod((directory.path() / "locked").c_str(), 0600);
+    if (!hbd_test::obey_file_permissions()) {
+      std::exit(1);
+    }
+    int code = 0;
+    for (const auto* pattern : {"locked/f", "*/f"}) {
+      try {
+        glob::glob((directory.path() / pattern).string());
+        code = 2;
+      } catch (const fs::filesystem_error& error) {
+        if (error.code() != std::make_error_code(std::errc::permission_denied)) {
+          code = 3;
+        }
+      }
+    }
+    ::chmod((directory.path() / "locked").c_str(), 0700);
+    std::exit(code);
+  };
+  EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
+      << "1: capabilities unchanged, 2: nothing raised, 3: another error";
+}
+
+TEST_F(glob_directory, glob0_with_dironly_answers_whether_the_name_exists) {
+  touch(root() / "file");
+  fs::create_directory(root() / "dir");
+  fs::create_symlink("dir", root() / "directory_link");
+  fs::create_symlink("file", root() / "file_link");
+  fs::create_symlink("missing", root() / "dangling");
+
+  for (const bool dironly : {false, true}) {
+    SCOPED_TRACE(dironly);
+    for (const std::string name : {"file", "dir", "directory_link", "file_link"}) {
+      EXPECT_EQ(strings(glob::glob0(root(), name, dironly)), std::vector<std::string>{name}) << name;
+    }
+    for (const std::string name : {"dangling", "missing"}) {
+      EXPECT_EQ(strings(glob::glob0(root(), name, dironly)), std::vector<std::string>{}) << name;
+    }
+  }
 }
 
 TEST_F(glob_directory, question_marks_and_brackets) {

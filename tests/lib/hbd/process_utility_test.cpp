@@ -151,14 +151,24 @@ TEST_F(process_utility_test, the_holder_locks_again_and_can_lock_after_unlocking
   EXPECT_EQ(read_file(path), own_pid_line());
 }
 
-TEST_F(process_utility_test, holding_one_file_refuses_another_without_touching_it) {
-  const auto held = directory_.path() / "held.pid";
-  const auto other = directory_.path() / "other/other.pid";
-  ASSERT_TRUE(hbd::process_utility::lock_single_application(held));
+TEST_F(process_utility_test, holding_one_file_locks_another_and_unlocking_releases_both) {
+  const auto first = directory_.path() / "first.pid";
+  const auto second = directory_.path() / "other/second.pid";
+  ASSERT_TRUE(hbd::process_utility::lock_single_application(first));
 
-  EXPECT_FALSE(hbd::process_utility::lock_single_application(other));
-  EXPECT_FALSE(std::filesystem::exists(other.parent_path()));
-  EXPECT_TRUE(is_held(held));
+  EXPECT_TRUE(hbd::process_utility::lock_single_application(second));
+  EXPECT_EQ(read_file(second), own_pid_line());
+  EXPECT_EQ(mode_of(second.parent_path()), 0755u);
+  EXPECT_TRUE(is_held(first));
+  EXPECT_TRUE(is_held(second));
+  // Either one again: still ours.
+  EXPECT_TRUE(hbd::process_utility::lock_single_application(first));
+
+  const auto descriptors = hbd_test::descriptor_count();
+  hbd::process_utility::unlock_single_application();
+  EXPECT_FALSE(is_held(first));
+  EXPECT_FALSE(is_held(second));
+  EXPECT_EQ(hbd_test::descriptor_count(), descriptors - 2);
 }
 
 TEST_F(process_utility_test, failures_throw_their_message_and_change_no_lock_state) {
@@ -218,14 +228,27 @@ TEST_F(process_utility_test, a_user_pid_file_name_that_leads_out_of_the_pid_dire
   const auto back_up = std::filesystem::relative(victim, pid_directory).string();
   ASSERT_EQ(back_up.substr(0, 3), "../");
 
-  for (const std::string& name :
-       {victim.string(), back_up, std::string(".."), std::string("."), std::string(""), std::string("sub/app.pid")}) {
+  for (const std::string& name : {victim.string(), back_up, std::string(".."), std::string("sub/../../victim")}) {
     SCOPED_TRACE(name);
     EXPECT_THAT([&] { hbd::process_utility::lock_single_application_with_user_pid_file(name); },
                 testing::ThrowsMessage<std::runtime_error>(testing::StrEq("invalid pid file name")));
   }
   EXPECT_EQ(read_file(victim), "keep me");
   EXPECT_FALSE(is_held(victim));
+}
+
+TEST_F(process_utility_test, a_user_pid_file_name_with_folders_inside_the_pid_directory_locks) {
+  const auto pid_directory = hbd::constants::get_user_pid_directory();
+  for (const std::string name : {"sub/app.pid", "sub/deeper/app.pid", "./dot.pid"}) {
+    SCOPED_TRACE(name);
+    const auto path = pid_directory / name;
+    ASSERT_TRUE(hbd::process_utility::lock_single_application_with_user_pid_file(name));
+    EXPECT_EQ(read_file(path), own_pid_line());
+    EXPECT_TRUE(is_held(path));
+    EXPECT_EQ(mode_of(path.parent_path()), 0755u);
+  }
+  hbd::process_utility::unlock_single_application();
+  std::filesystem::remove_all(pid_directory);
 }
 
 // The user paths are computed once per process, so the unknown home is tried in a fresh child.

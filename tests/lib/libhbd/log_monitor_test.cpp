@@ -4,6 +4,7 @@
 #include "support/watchdog.hpp"
 
 #include "hbd/constants.hpp"
+#include "zunto/spdlog/impl/merge_log_file.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -137,10 +138,11 @@ TEST_F(libhbd_log_monitor_test, what_is_no_readable_log_costs_neither_a_hang_nor
       {"link to /dev/zero",
        [](const auto& path) { hbd_test::make_hostile_file(path, hbd_test::hostile_file::endless_device); }},
       {"folder", [](const auto& path) { std::filesystem::create_directory(path); }},
-      // Only its newest bytes are read, and they hold no whole line.
-      {"one line larger than the cap",
+      // A file is read back no further than the bound, and that holds no whole line.
+      {"one line larger than the bound",
        [](const auto& path) {
-         append(path, "[2024-01-01 00:00:00.000] " + std::string(std::size_t{2} << 20, 'x') + "\n");
+         append(path, "[2024-01-01 00:00:00.000] " +
+                          std::string(zunto::spdlog::impl::merge_log_file::max_read_size, 'x') + "\n");
        }},
   };
   for (const auto& path : paths) {

@@ -145,5 +145,18 @@ TEST(libhbd_pid_file, lock_and_unlock) {
     ::close(other);
   }
 
+  // Two locks at once, one in a folder of the pid directory; unlocking releases both.
+  ASSERT_TRUE(libhbd_lock_single_application_with_user_pid_file("app.pid"));
+  ASSERT_TRUE(libhbd_lock_single_application_with_user_pid_file("sub/app.pid"));
+  EXPECT_EQ(hbd_test::read_file(pid_directory() / "sub/app.pid"), std::to_string(::getpid()) + "\n");
+  EXPECT_FALSE(libhbd_lock_single_application_with_user_pid_file("../app.pid"));
+  libhbd_unlock_single_application();
+  for (const auto& released : {file, pid_directory() / "sub/app.pid"}) {
+    const int other = ::open(released.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << released;
+    ::close(other);
+  }
+
   std::filesystem::remove_all(pid_directory());
 }

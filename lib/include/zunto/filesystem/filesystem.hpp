@@ -32,9 +32,11 @@ using platform::files::read_regular_file;
 
 // Replaces the destination with a copy of the source's bytes. The copy goes to a temporary file
 // beside the destination and is renamed over it, so a failed copy leaves the destination as it was
-// and copying a file onto itself keeps it whole. An existing destination keeps its mode. The source
-// is opened as read_regular_file opens it: never waited on, and refused (errno EINVAL) when it is no
-// regular file. False when anything failed.
+// and copying a file onto itself keeps it whole. A destination that is a symbolic link stays one:
+// the file it leads to gets the bytes. Where its folder takes no new file (permissions), the
+// destination is rewritten in place. An existing destination keeps its mode. The source is opened
+// as read_regular_file opens it: never waited on, and refused (errno EINVAL) when it is no regular
+// file. False when anything failed.
 bool copy(const std::string& source, const std::string& destination);
 
 // Copies the source's bytes to a new file at the destination with exactly `mode`. An existing

@@ -20,9 +20,9 @@ std::string rotated_log_file_path(const std::string& path);
 
 // The dated lines of the files and their first rotated files merged in time order; on equal dates a
 // file's line comes before its rotated file's, earlier paths before later ones. With a maximum other
-// than 0 only that many of the newest lines stay. Missing files and anything but regular files are
-// skipped without waiting; each file is read as impl::merge_log_file reads it (its newest bytes up
-// to a cap, long lines cut).
+// than 0 only that many of the newest lines stay, each whole. Missing files and anything but regular
+// files are skipped without waiting; each file is read as impl::merge_log_file reads it (back from
+// its end, no more lines than the maximum).
 std::shared_ptr<std::deque<std::string>> read_log_files(const std::vector<std::string>& paths,
                                                         std::size_t max_line_count);
 

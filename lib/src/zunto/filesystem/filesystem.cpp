@@ -23,6 +23,29 @@ scoped_descriptor open_regular_file(const std::string& path) {
   return scoped_descriptor(platform::files::open_regular_file(path));
 }
 
+bool folder_refuses_new_files(int error) { return error == EACCES || error == EPERM; }
+
+// Where the folder takes no file of ours, the destination itself is rewritten: a failure may then
+// leave it cut short. Copying a file onto itself leaves it as it is.
+bool copy_in_place(int from, const std::string& destination) {
+  struct stat source_status {};
+  struct stat destination_status {};
+  if (::fstat(from, &source_status) == 0 && ::stat(destination.c_str(), &destination_status) == 0 &&
+      source_status.st_dev == destination_status.st_dev && source_status.st_ino == destination_status.st_ino) {
+    return true;
+  }
+  scoped_descriptor to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+  if (!to || ::fstat(to.get(), &destination_status) != 0) {
+    return false;
+  }
+  if (!S_ISREG(destination_status.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  bool ok = ::ftruncate(to.get(), 0) == 0 && copy_content(from, to.get()) && ::fsync(to.get()) == 0;
+  return to.reset() && ok;
+}
+
 } // namespace
 
 bool write_all(int fd, std::string_view data) {
@@ -95,16 +118,22 @@ bool copy(const std::string& source, const std::string& destination) {
   if (!from) {
     return false;
   }
-
-  auto [to, temporary_path] = temporary_file::create_beside(destination, 0666);
-  if (!to) {
+  // A link stays a link: the file it names gets the bytes.
+  const auto target = resolve_symbolic_links(destination);
+  if (!target) {
+    errno = ELOOP;
     return false;
+  }
+
+  auto [to, temporary_path] = temporary_file::create_beside(*target, 0666);
+  if (!to) {
+    return folder_refuses_new_files(errno) && copy_in_place(from.get(), *target);
   }
 
   bool ok = copy_content(from.get(), to.get());
   if (ok) {
     struct stat existing {};
-    if (::stat(destination.c_str(), &existing) == 0) {
+    if (::stat(target->c_str(), &existing) == 0) {
       ok = ::fchmod(to.get(), existing.st_mode & 07777) == 0;
       // Only the superuser can hand the file back to another owner; anyone else already owns it.
       if (ok && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
@@ -114,7 +143,7 @@ bool copy(const std::string& source, const std::string& destination) {
   }
   ok = ok && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;
-  ok = ok && ::rename(temporary_path.c_str(), destination.c_str()) == 0;
+  ok = ok && ::rename(temporary_path.c_str(), target->c_str()) == 0;
   if (!ok) {
     ::unlink(temporary_path.c_str());
   }

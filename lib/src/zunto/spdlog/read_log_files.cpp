@@ -59,8 +59,8 @@ std::shared_ptr<std::deque<std::string>> read_log_files(const std::vector<std::s
                                                         std::size_t max_line_count) {
   std::vector<std::unique_ptr<impl::merge_log_file>> readers;
   for (const auto& path : paths) {
-    readers.push_back(std::make_unique<impl::merge_log_file>(path));
-    readers.push_back(std::make_unique<impl::merge_log_file>(rotated_log_file_path(path)));
+    readers.push_back(std::make_unique<impl::merge_log_file>(path, max_line_count));
+    readers.push_back(std::make_unique<impl::merge_log_file>(rotated_log_file_path(path), max_line_count));
   }
 
   auto result = std::make_shared<std::deque<std::string>>();

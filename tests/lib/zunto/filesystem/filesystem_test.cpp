@@ -1,6 +1,7 @@
 #include "zunto/filesystem/filesystem.hpp"
 
 #include "support/files.hpp"
+#include "support/permission_checks.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
@@ -122,6 +123,71 @@ TEST(filesystem, copy_onto_itself_keeps_the_file_whole) {
   EXPECT_TRUE(zunto::filesystem::copy(file.string(), file.string()));
   EXPECT_EQ(read_file(file), "keep me");
   EXPECT_EQ(entry_count(directory.path()), 1u);
+}
+
+TEST(filesystem, copy_onto_a_link_writes_the_file_it_names_and_keeps_the_link) {
+  hbd_test::temporary_directory directory;
+  const auto source = directory.path() / "source";
+  write_file(source, "new");
+  std::filesystem::create_directory(directory.path() / "links");
+
+  const struct {
+    const char* name;
+    std::filesystem::path link_target;
+    std::filesystem::path named_file;
+    bool exists_before;
+  } cases[] = {
+      {"absolute link", directory.path() / "absolute_target", directory.path() / "absolute_target", true},
+      {"relative link", "../relative_target", directory.path() / "relative_target", true},
+      {"dangling link", "../made_by_the_copy", directory.path() / "made_by_the_copy", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.exists_before) {
+      write_file(c.named_file, "old");
+    }
+    const auto link = directory.path() / "links" / c.named_file.filename();
+    std::filesystem::create_symlink(c.link_target, link);
+
+    ASSERT_TRUE(zunto::filesystem::copy(source.string(), link.string()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::read_symlink(link), c.link_target);
+    EXPECT_EQ(read_file(c.named_file), "new");
+  }
+  EXPECT_EQ(entry_count(directory.path() / "links"), 3u); // no temporary file left behind
+  EXPECT_EQ(entry_count(directory.path()), 5u);
+}
+
+// Permissions hold for the superuser only once it gives up its override, which cannot be undone:
+// the check runs in the child of a death test.
+TEST(filesystem_death_test, copy_where_the_folder_takes_no_new_file_rewrites_the_destination_in_place) {
+  const auto check = [] {
+    const hbd_test::temporary_directory directory;
+    const auto source = directory.path() / "source";
+    const auto folder = directory.path() / "read_only";
+    const auto destination = folder / "destination";
+    write_file(source, "new");
+    std::filesystem::create_directory(folder);
+    write_file(destination, "old content, longer than the new");
+    ::chmod(destination.c_str(), 0644);
+    ::chmod(folder.c_str(), 0555);
+    if (!hbd_test::obey_file_permissions()) {
+      std::exit(1);
+    }
+    int code = 0;
+    if (!zunto::filesystem::copy(source.string(), destination.string()) || read_file(destination) != "new") {
+      code = 2;
+    } else if (!zunto::filesystem::copy(destination.string(), destination.string()) ||
+               read_file(destination) != "new") {
+      code = 3;
+    } else if (entry_count(folder) != 1) {
+      code = 4;
+    }
+    ::chmod(folder.c_str(), 0755);
+    std::exit(code);
+  };
+  EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
+      << "1: capabilities unchanged, 2: not copied, 3: copy onto itself lost it, 4: a file left in the folder";
 }
 
 TEST(filesystem, failed_copy_reports_false_and_leaves_the_destination_untouched) {

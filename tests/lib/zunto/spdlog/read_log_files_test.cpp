@@ -93,33 +93,81 @@ TEST_F(zunto_spdlog_read_log_files, keeps_the_newest_lines_up_to_the_maximum) {
   EXPECT_EQ(lines->back(), "[2024-01-01 00:00:02.099] line 299");
 }
 
-TEST_F(zunto_spdlog_read_log_files, reads_only_the_newest_bytes_and_cuts_long_lines) {
+// Each line's length and head: a failure names the lines without printing megabytes of them.
+std::vector<std::string> summary(const std::vector<std::string>& lines) {
+  std::vector<std::string> result;
+  for (const auto& line : lines) {
+    result.push_back(fmt::format("{0} bytes: {1}", line.size(), line.substr(0, 40)));
+  }
+  return result;
+}
+
+// A dated line of `length` bytes whose time is `millisecond` milliseconds into the day.
+std::string dated_line(int millisecond, std::size_t length) {
+  std::string line = fmt::format("[2024-01-01 00:00:{0:02}.{1:03}] ", millisecond / 1000, millisecond % 1000);
+  line.resize(length, static_cast<char>('a' + millisecond % 26));
+  return line;
+}
+
+TEST_F(zunto_spdlog_read_log_files, hands_over_the_newest_lines_each_whole) {
+  std::string long_lines;
+  std::vector<std::string> newest_long_lines;
+  for (int i = 100; i < 400; ++i) {
+    long_lines += dated_line(i, 5000) + "\n";
+    if (i >= 150) {
+      newest_long_lines.push_back(dated_line(i, 5000));
+    }
+  }
+  std::string older_short_lines;
+  for (int i = 0; i < 50; ++i) {
+    older_short_lines += dated_line(i, 40) + "\n";
+  }
+  const std::string huge_line = dated_line(1, 300 * 1024);
+
+  const struct {
+    const char* name;
+    std::vector<std::string> contents;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"long lines in one file, older short ones in another", {long_lines, older_short_lines}, newest_long_lines},
+      {"a line far longer than a read", {huge_line + "\n" + dated_line(2, 30)}, {huge_line, dated_line(2, 30)}},
+      {"a first line without a line feed", {huge_line}, {huge_line}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> paths;
+    for (const auto& content : c.contents) {
+      paths.push_back(write(fmt::format("{0}.log", paths.size()), content));
+    }
+    const auto lines = read_log_files(paths, 250);
+    const std::vector<std::string> actual(lines->begin(), lines->end());
+    EXPECT_EQ(summary(actual), summary(c.expected));
+    EXPECT_TRUE(actual == c.expected);
+  }
+}
+
+TEST_F(zunto_spdlog_read_log_files, reads_a_file_back_no_further_than_the_bound) {
   using zunto::spdlog::impl::merge_log_file;
-  const std::string date = "[2024-01-01 00:00:00.001] ";
-  const std::string newest = "[2024-01-01 00:00:00.002] newest\n";
-  const std::string long_line = date + std::string(merge_log_file::max_line_length, 'x') + "\n";
-  // Lines that reach past the start of the newest bytes are dropped whole.
-  const std::string old_text = date + std::string(merge_log_file::max_read_size, 'o') + "\n";
-  const std::string kept = date + "kept\n";
-  const std::string filler(merge_log_file::max_read_size - kept.size() - newest.size(), '\n');
+  const std::string newest = dated_line(3, 40);
+  // Lines that reach past the bound are left out whole.
+  const std::string too_long = dated_line(1, merge_log_file::max_read_size + 1) + "\n";
+  const std::string kept = dated_line(2, 40);
+  const std::string filler(merge_log_file::max_read_size - kept.size() - newest.size() - 2, '\n');
 
   const struct {
     const char* name;
     std::string content;
     std::vector<std::string> expected;
   } cases[] = {
-      {"a long line is cut",
-       long_line + newest,
-       {(date + std::string(merge_log_file::max_line_length - date.size(), 'x')), newest.substr(0, newest.size() - 1)}},
-      {"a file larger than the cap",
-       old_text + kept + filler + newest,
-       {date + "kept", newest.substr(0, newest.size() - 1)}},
-      {"a single line larger than the cap", old_text, {}},
+      {"a file larger than the bound", too_long + kept + "\n" + filler + newest + "\n", {kept, newest}},
+      {"a single line larger than the bound", too_long, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto lines = read_log_files({write("cut.log", c.content)}, 0);
-    EXPECT_EQ(std::vector<std::string>(lines->begin(), lines->end()), c.expected);
+    const auto lines = read_log_files({write("bound.log", c.content)}, 0);
+    const std::vector<std::string> actual(lines->begin(), lines->end());
+    EXPECT_EQ(summary(actual), summary(c.expected));
+    EXPECT_TRUE(actual == c.expected);
   }
 }
 
