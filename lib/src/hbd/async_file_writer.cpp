@@ -37,6 +37,40 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// The outermost of the folders that making `directory` will create, if any.
+std::optional<std::string> outermost_missing_folder(const std::string& directory) {
+  std::optional<std::string> missing;
+  struct stat status {};
+  for (auto folder = directory; ::stat(folder.c_str(), &status) != 0 && errno == ENOENT;) {
+    missing = folder;
+    auto parent = zunto::filesystem::parent_directory(folder);
+    if (parent == folder) {
+      break;
+    }
+    folder = std::move(parent);
+  }
+  return missing;
+}
+
+// Syncs the folder that took the new file and, where folders were made for it, the folder above
+// each of them, up to the one that held the outermost: until then a power cut can take them back.
+bool sync_new_entries(const std::string& directory, const std::optional<std::string>& made_from) {
+  if (!zunto::filesystem::sync_directory(directory)) {
+    return false;
+  }
+  for (auto folder = directory; made_from;) {
+    auto parent = zunto::filesystem::parent_directory(folder);
+    if (!zunto::filesystem::sync_directory(parent)) {
+      return false;
+    }
+    if (folder == *made_from || parent == folder) {
+      break;
+    }
+    folder = std::move(parent);
+  }
+  return true;
+}
+
 // What a write left: the identity of the file put in place, or what went wrong (logged already).
 struct outcome final {
   zunto::filesystem::file_identity identity;
@@ -57,6 +91,7 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
 
     // A failure here shows up as a failure to open below, whose reason is then this one.
     const auto directory = zunto::filesystem::parent_directory(path);
+    const auto made_from = outermost_missing_folder(directory);
     const bool directory_made =
         zunto::filesystem::create_directory_with_intermediate_directories(directory, directory_mode);
     const int directory_error = errno;
@@ -111,7 +146,7 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
       // The rename replaces the target in one step; until then the old file stays whole.
       if (::rename(temporary_path.c_str(), path.c_str()) != 0) {
         fail("rename");
-      } else if (sync_to_disk && !zunto::filesystem::sync_directory(directory)) {
+      } else if (sync_to_disk && !sync_new_entries(directory, made_from)) {
         // The new file is in place, but a crash could still take the rename back.
         auto message = failure("sync the folder of", path, errno);
         logger::get_logger()->error(message);

@@ -2,8 +2,8 @@
 
 #include "support/app/platform/message_capture.hpp"
 #include "support/app/platform/odd_files.hpp"
-#include "support/app/platform/sync_recorder.hpp"
 #include "support/files.hpp"
+#include "support/sync_recorder.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
@@ -145,9 +145,9 @@ TEST(ReplaceableFile, a_write_removes_what_killed_writers_of_the_file_left_and_n
 TEST(ReplaceableFile, a_write_syncs_the_file_then_its_folder_and_the_parents_of_the_folders_it_made) {
   const hbd_test::temporary_directory folder;
   const auto path = folder.path() / "a/b/file";
-  const auto identity = [](const std::filesystem::path& each) { return grellan_test::identityOf(each.c_str()); };
+  const auto identity = [](const std::filesystem::path& each) { return hbd_test::identity_of(each.c_str()); };
   {
-    const grellan_test::SyncRecorder recorder;
+    const hbd_test::sync_recorder recorder;
     ASSERT_EQ(ReplaceableFile::write(text(path), "first"), std::nullopt);
     const auto synced = recorder.synced();
     ASSERT_FALSE(synced.empty());
@@ -155,7 +155,7 @@ TEST(ReplaceableFile, a_write_syncs_the_file_then_its_folder_and_the_parents_of_
     EXPECT_EQ(std::set(synced.begin() + 1, synced.end()),
               (std::set{identity(folder.path() / "a/b"), identity(folder.path() / "a"), identity(folder.path())}));
   }
-  const grellan_test::SyncRecorder recorder;
+  const hbd_test::sync_recorder recorder;
   ASSERT_EQ(ReplaceableFile::write(text(path), "second"), std::nullopt);
   EXPECT_EQ(recorder.synced(), (std::vector{identity(path), identity(folder.path() / "a/b")}));
 }

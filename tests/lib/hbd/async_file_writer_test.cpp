@@ -4,6 +4,7 @@
 #include "support/file_size_limit.hpp"
 #include "support/files.hpp"
 #include "support/log_capture.hpp"
+#include "support/sync_recorder.hpp"
 #include "support/temporary_directory.hpp"
 
 #include <gmock/gmock.h>
@@ -111,6 +112,24 @@ TEST_F(async_file_writer_test, creates_missing_parents_then_the_file_with_the_ex
     EXPECT_EQ(entry_names(path.parent_path()), std::set<std::string>{"file.json"});
   }
   EXPECT_TRUE(log_.entries().empty());
+}
+
+TEST_F(async_file_writer_test, a_save_syncs_the_file_then_its_folder_and_above_each_folder_it_made) {
+  const auto top = directory_.path() / "top";
+  const auto path = top / "a/b/file.json";
+  const auto identity = [](const std::filesystem::path& p) { return hbd_test::identity_of(p.c_str()); };
+  {
+    hbd_test::sync_recorder recorder;
+    async_file_writer::sync_save(path.string(), "first", 0700, 0600);
+    // The folders made are "top", "a" and "b": each one's entry lives in the folder above it.
+    EXPECT_EQ(recorder.synced(), (std::vector{identity(path), identity(top / "a/b"), identity(top / "a"), identity(top),
+                                              identity(directory_.path())}));
+  }
+  {
+    hbd_test::sync_recorder recorder;
+    async_file_writer::sync_save(path.string(), "second", 0700, 0600);
+    EXPECT_EQ(recorder.synced(), (std::vector{identity(path), identity(top / "a/b")}));
+  }
 }
 
 TEST_F(async_file_writer_test, path_without_a_slash_is_written_in_the_current_directory) {
