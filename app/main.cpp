@@ -1,6 +1,5 @@
 // grellan: the menu-bar application of the modal editing layer.
 
-#include "platform/EnvironmentPaths.hpp"
 #include "platform/FontConfiguration.hpp"
 #include "shell/DisplayFailureExit.hpp"
 #include "shell/GrellanApp.hpp"
@@ -66,7 +65,6 @@ constexpr std::chrono::seconds sessionBusDeadline{5};
 
 int main(int argc, char** argv) {
   grellan::prepareProcessStart();
-  grellan::dropUnusableTemporaryFolder();
   QCoreApplication::setApplicationName("grellan");
   QCoreApplication::setOrganizationName("grellan");
   QCoreApplication::setApplicationVersion(GRELLAN_VERSION);

@@ -1,6 +1,7 @@
 #include "platform/EnvironmentPaths.hpp"
 
 #include <QDir>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QStandardPaths>
@@ -28,6 +29,19 @@ const char* unusableFolderReason(const QByteArray& value) {
   return nullptr;
 }
 
+// Whether the variable's value differs from the one last warned of: every file asks again, and once
+// a value is enough.
+bool firstWarningFor(const QByteArray& name, const QByteArray& value) {
+  static QMutex mutex;
+  static QHash<QByteArray, QByteArray> warnedFor;
+  const QMutexLocker lock(&mutex);
+  if (const auto warned = warnedFor.constFind(name); warned != warnedFor.constEnd() && *warned == value) {
+    return false;
+  }
+  warnedFor.insert(name, value);
+  return true;
+}
+
 } // namespace
 
 QString configurationFolder() {
@@ -37,25 +51,24 @@ QString configurationFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   }
   const QString fallback = QDir::homePath() + "/.config";
-  // Every file asks again; once a value is enough.
-  static QMutex mutex;
-  static QByteArray warnedFor;
-  if (const QMutexLocker lock(&mutex); warnedFor != value) {
-    warnedFor = value;
+  if (firstWarningFor("XDG_CONFIG_HOME", value)) {
     qCWarning(logger, "XDG_CONFIG_HOME=%s is %s; grellan keeps its own files in %s", value.constData(), reason,
               qUtf8Printable(fallback));
   }
   return fallback;
 }
 
-void dropUnusableTemporaryFolder() {
+QString temporaryFolder() {
+  const QByteArray value = qgetenv("TMPDIR");
   struct stat status {};
-  if (const char* value = std::getenv("TMPDIR");
-      value != nullptr && *value != '\0' &&
-      (*value != '/' || ::stat(value, &status) != 0 || !S_ISDIR(status.st_mode))) {
-    qCWarning(logger, "TMPDIR=%s is not a folder; it is ignored", value);
-    ::unsetenv("TMPDIR");
+  if (value.isEmpty() ||
+      (value.startsWith('/') && ::stat(value.constData(), &status) == 0 && S_ISDIR(status.st_mode))) {
+    return QDir::tempPath();
   }
+  if (firstWarningFor("TMPDIR", value)) {
+    qCWarning(logger, "TMPDIR=%s is not a folder; grellan keeps its temporary files in /tmp", value.constData());
+  }
+  return "/tmp";
 }
 
 } // namespace grellan

@@ -11,8 +11,9 @@ namespace grellan {
 // environment is left as it came: the backend library and the programs grellan starts read its bytes.
 QString configurationFolder();
 
-// Removes a TMPDIR that is no existing absolute folder (Qt would put its temporary files at the file
-// system's root), with a warning. Call it first in main, before any thread starts.
-void dropUnusableTemporaryFolder();
+// The folder for grellan's temporary files: Qt's, which follows TMPDIR, except where TMPDIR is no
+// existing absolute folder (Qt would put them at the file system's root); then /tmp, with one warning
+// for that value. The environment is left as it came, for the programs grellan starts.
+QString temporaryFolder();
 
 } // namespace grellan

@@ -1,11 +1,13 @@
 #include "shell/ScratchUserFolders.hpp"
 
+#include "platform/EnvironmentPaths.hpp"
+
 #include <QDir>
 #include <QFile>
 
 namespace grellan {
 
-ScratchUserFolders::ScratchUserFolders() {
+ScratchUserFolders::ScratchUserFolders() : folder_(temporaryFolder() + "/grellan-XXXXXX") {
   if (!folder_.isValid()) {
     return;
   }

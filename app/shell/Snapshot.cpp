@@ -1,6 +1,7 @@
 #include "shell/Snapshot.hpp"
 
 #include "indicator/IndicatorWindow.hpp"
+#include "platform/EnvironmentPaths.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "platform/ReplaceableFile.hpp"
 #include "platform/SoundPlayer.hpp"
@@ -187,7 +188,7 @@ std::optional<QStringList> writeSnapshots(WindowManager& windowManager, const QS
   Pictures pictures(folder);
   // The windows' engine keeps its file here, the backend's state files too: the tutorial's Vim-key page
   // sets the key, and the pictures leave the user's files as they were.
-  const QTemporaryDir scratch;
+  const QTemporaryDir scratch(temporaryFolder() + "/grellan-XXXXXX");
   if (!QDir().mkpath(folder) || !scratch.isValid()) {
     return std::nullopt;
   }

@@ -36,20 +36,22 @@ TEST(EnvironmentPaths, grellans_files_leave_a_config_home_qt_cannot_name_while_t
   }
 }
 
-TEST(EnvironmentPaths, a_temporary_folder_that_is_none_is_dropped_with_a_warning) {
+TEST(EnvironmentPaths, a_temporary_folder_that_is_none_gives_way_to_tmp_while_the_environment_keeps_it) {
   const std::string home = std::getenv("HOME");
   const struct {
     std::string value;
-    bool kept;
+    bool usable;
   } cases[] = {{home + "/missing", false}, {"tmp", false}, {home, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     const hbd_test::environment_guard guard("TMPDIR");
     ::setenv("TMPDIR", c.value.c_str(), 1);
     const grellan_test::MessageCapture messages;
-    grellan::dropUnusableTemporaryFolder();
-    EXPECT_EQ(std::getenv("TMPDIR") != nullptr, c.kept);
-    EXPECT_EQ(messages.count("TMPDIR"), c.kept ? 0 : 1);
+    const QString expected = c.usable ? QString::fromStdString(c.value) : "/tmp";
+    EXPECT_EQ(grellan::temporaryFolder(), expected);
+    EXPECT_EQ(grellan::temporaryFolder(), expected);
+    EXPECT_EQ(messages.count("TMPDIR"), c.usable ? 0 : 1);
+    EXPECT_EQ(std::getenv("TMPDIR"), c.value);
   }
 }
 
