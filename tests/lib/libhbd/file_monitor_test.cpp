@@ -144,10 +144,12 @@ TEST_F(libhbd_file_monitor_test, reports_each_change_by_another_process_once_and
 
   // The library's own save is not reported: the next report is the next change by another process.
   // (Whether the same bytes from another process count after it depends on the save having been
-  // seen first, which the file monitor's own tests pin down.)
+  // seen first, which the file monitor's own tests pin down.) That change is put in place whole
+  // too: the monitor may still be reading for the save, and would see a file rewritten in place
+  // empty.
   const auto own = nlohmann::json{{"driver_loaded", true}, {"hid_device_open_permitted", true}};
   hbd::json_writer::sync_save_to_file(own, path, 0755, 0644);
-  changed_by({"write", path, R"({"hid_device_open_permitted": false})"});
+  changed_by({"replace", path, R"({"hid_device_open_permitted": false})"});
 
   // Put in place by a rename, deleted, and made again.
   changed_by({"replace", path, R"({"driver_version_matched": true})"});
