@@ -1,22 +1,23 @@
 #include "platform/ReplaceableFile.hpp"
 
 #include "platform/files/regular_file.hpp"
+#include "platform/files/temporary_file.hpp"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace grellan::ReplaceableFile {
 namespace {
@@ -55,74 +56,31 @@ QByteArray parentOf(const QByteArray& folder) {
   return slash > 0 ? folder.left(slash) : QByteArray("/");
 }
 
-// Makes a renamed entry survive a power cut. A file system that cannot sync a folder has nothing to
-// make durable there.
-bool syncFolder(const QByteArray& folder) {
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return synced;
-}
-
-// A writer's temporary file is "<target>.tmp.<pid>.<n>", as the library's writer names its own: the pid
-// tells a later write whether the writer still runs. O_EXCL: two writes never share one, and nothing
-// already at the name is written through.
-int createTemporaryFile(const QByteArray& target, QByteArray& name) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = target + ".tmp." + QByteArray::number(::getpid()) + "." + QByteArray::number(counter++);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd >= 0 || errno != EEXIST) {
-      return fd;
-    }
-  }
-  return -1;
-}
-
-bool allDigits(const QByteArray& text) {
-  return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A process of another user still counts: it is there, only not ours to signal.
-bool running(const QByteArray& pid) {
-  bool parsed = false;
-  const int number = pid.toInt(&parsed);
-  return !parsed || number <= 0 || ::kill(number, 0) == 0 || errno == EPERM;
-}
-
-// Whether `entry` is a temporary file of `name` whose writer was killed part way: one of a process
-// that no longer runs, or one of mkstemp's ".<name>.XXXXXX" that earlier versions wrote through.
-bool staleTemporaryFile(const QByteArray& entry, const QByteArray& name) {
-  const QByteArray earlier = "." + name + ".";
-  if (entry.startsWith(earlier) && entry.size() == earlier.size() + 6) {
-    return std::all_of(entry.begin() + earlier.size(), entry.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-  }
-  const QByteArray prefix = name + ".tmp.";
-  if (!entry.startsWith(prefix)) {
-    return false;
-  }
-  const QList<QByteArray> parts = entry.mid(prefix.size()).split('.');
-  return parts.size() == 2 && allDigits(parts[0]) && allDigits(parts[1]) && !running(parts[0]);
-}
-
-// What killed writes of the file left in its folder; a running writer's file stays.
-void removeStaleTemporaryFiles(const QByteArray& folder, const QByteArray& name) {
+// Leftovers of mkstemp's ".<name>.XXXXXX", through which earlier versions wrote: a writer killed part
+// way left them, and no running writer uses the name any more.
+void removeEarlierTemporaryFiles(const QByteArray& folder, const QByteArray& name) {
   DIR* entries = ::opendir(folder.constData());
   if (entries == nullptr) {
     return;
   }
+  const QByteArray earlier = "." + name + ".";
   while (const dirent* entry = ::readdir(entries)) {
-    if (staleTemporaryFile(entry->d_name, name)) {
+    const QByteArray entryName(entry->d_name);
+    if (entryName.startsWith(earlier) && entryName.size() == earlier.size() + 6 &&
+        std::all_of(entryName.begin() + earlier.size(), entryName.end(),
+                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
       ::unlinkat(::dirfd(entries), entry->d_name, 0);
     }
   }
   ::closedir(entries);
+}
+
+// What killed writes of the file left in its folder; a running writer's file stays.
+void removeStaleTemporaryFiles(const QByteArray& folder, const QByteArray& name) {
+  const std::string targetName = name.toStdString();
+  platform::files::remove_stale_temporary_files(folder.toStdString(),
+                                                [&](std::string_view target) { return target == targetName; });
+  removeEarlierTemporaryFiles(folder, name);
 }
 
 // Goes on after short and interrupted writes; false, with errno set, at the first failure.
@@ -221,17 +179,17 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes) {
   if (struct stat old{}; ::stat(targetName.constData(), &old) == 0) {
     mode = old.st_mode & (ALLPERMS & ~(S_IWGRP | S_IWOTH));
   }
-  QByteArray temporary;
-  const int fd = createTemporaryFile(targetName, temporary);
+  std::string temporary;
+  const int fd = platform::files::create_temporary_file_beside(targetName.toStdString(), S_IRUSR | S_IWUSR, temporary);
   if (fd < 0) {
     return QString("cannot create a file in %1: %2").arg(folder, errorText(errno));
   }
   // Every byte must be on the disk before the rename: a full disk would otherwise leave an empty file.
   const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
   const int error = errno;
-  if (::close(fd) != 0 || !written || ::rename(temporary.constData(), targetName.constData()) != 0) {
+  if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), targetName.constData()) != 0) {
     const int failure = written ? errno : error;
-    ::unlink(temporary.constData());
+    ::unlink(temporary.c_str());
     return QString("cannot write %1: %2").arg(target, errorText(failure));
   }
   // Until the folders are synced, a power cut can take back the rename, or the new folders with it.
@@ -240,7 +198,7 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes) {
     entriesIn.append(parentOf(made));
   }
   for (const QByteArray& changed : entriesIn) {
-    if (!syncFolder(changed)) {
+    if (!platform::files::sync_directory(changed.toStdString())) {
       return QString("cannot sync the folder %1: %2").arg(QFile::decodeName(changed), errorText(errno));
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/regular_file.hpp"
+#include "platform/files/temporary_file.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,9 +46,7 @@ bool copy(const std::string& source, const std::string& destination);
 // The file and its entry in the folder are on the disk when it returns true.
 bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode);
 
-// Syncs a folder, so that the entries made or renamed in it survive a crash. File systems that
-// cannot sync a folder count as done. False, with errno set, when the sync failed.
-bool sync_directory(const std::string& path);
+using platform::files::sync_directory;
 
 // The path that the symbolic links at the end of `path` lead to (relative targets are taken from
 // the link's folder), or `path` itself when it is no link; a target need not exist. Empty when the

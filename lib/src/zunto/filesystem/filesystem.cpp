@@ -191,17 +191,6 @@ bool copy_to_new_file(const std::string& source, const std::string& destination,
   return false;
 }
 
-bool sync_directory(const std::string& path) {
-  scoped_descriptor directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory) {
-    return false;
-  }
-  if (::fsync(directory.get()) != 0 && errno != EINVAL && errno != ENOTSUP) {
-    return false;
-  }
-  return true;
-}
-
 std::optional<std::string> resolve_symbolic_links(const std::string& path) {
   // As many links as the kernel follows in one path before it gives up.
   constexpr int maximum_links = 40;
