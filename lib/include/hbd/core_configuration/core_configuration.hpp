@@ -40,8 +40,8 @@ public:
   // (0600, its folder 0700), returning once the file is in place. Throws std::runtime_error when
   // the file was not written. A model that was not loaded never replaces an existing file, since
   // that file holds what the user wrote and this model does not: it may only create the file, or
-  // replace one that is empty or holds only white space, and then go on saving the file it made;
-  // where the path cannot be reached, the error says why.
+  // replace one that is empty or holds only white space (maximum_file_size bytes at most), and then
+  // go on saving the file it made; where the path cannot be reached, the error says why.
   // A file that would not load again (nested too deep, larger than maximum_file_size) is refused
   // before anything is written. A file that is not the one this model read or last wrote
   // (edited since) is first copied aside into the backups folder. A symbolic link at the path

@@ -41,14 +41,18 @@ bool owned_by_valid_user(const struct stat& status, std::uint32_t expected_file_
   return status.st_uid == 0 || status.st_uid == expected_file_owner;
 }
 
-// A regular file of nothing but white space holds no text a user could want back.
+// A regular file of nothing but white space holds no text a user could want back. One larger than a
+// configuration can be is not read to its end: it counts as the user's.
 bool blank_file(const std::string& path) {
   const zunto::filesystem::scoped_descriptor fd(platform::files::open_regular_file(path));
   if (!fd) {
     return false;
   }
-  return platform::files::read_chunks(fd.get(), [](std::string_view chunk) {
-    return chunk.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+  std::size_t size = 0;
+  return platform::files::read_chunks(fd.get(), [&](std::string_view chunk) {
+    size += chunk.size();
+    return size <= core_configuration::maximum_file_size &&
+           chunk.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
   });
 }
 

@@ -192,6 +192,17 @@ TEST_F(core_configuration_test, a_blank_file_does_not_load_and_is_saved_over) {
   }
 }
 
+// White space past what a configuration can hold is not read to its end: the file stays the user's.
+TEST_F(core_configuration_test, white_space_larger_than_a_configuration_is_not_saved_over) {
+  const std::string content(core_configuration::maximum_file_size + 1, ' ');
+  write_user_file(content);
+  core_configuration configuration(user_file().string(), uid_);
+  ASSERT_FALSE(configuration.is_loaded());
+
+  EXPECT_THROW(configuration.sync_save_to_file(), std::runtime_error);
+  EXPECT_TRUE(read_file(user_file()) == content);
+}
+
 TEST_F(core_configuration_test, a_failing_profile_keeps_the_ones_before_it_and_drops_the_rest) {
   const auto path = write_temporary_file(R"({
     "top": "dropped with the rest",
