@@ -15,7 +15,7 @@ void TextLayer::draw(QPainter& painter, double badgeHeight) const {
   font.setWeight(mediumWeight ? QFont::Medium : QFont::Normal);
   painter.setFont(font);
   const QRectF area(frame.x(), badgeHeight - frame.y() - frame.height(), frame.width(), frame.height());
-  const int flags = Qt::AlignHCenter | Qt::AlignTop | (wrapped ? Qt::TextWordWrap : 0);
+  const int flags = int{Qt::AlignHCenter | Qt::AlignTop} | (wrapped ? int{Qt::TextWordWrap} : 0);
   if (shadowOpacity > 0.0) {
     QColor shadow = Qt::black;
     shadow.setAlphaF(static_cast<float>(shadowOpacity));

@@ -50,7 +50,7 @@ QString configurationFolder() {
   if (reason == nullptr) {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
   }
-  const QString fallback = QDir::homePath() + "/.config";
+  QString fallback = QDir::homePath() + "/.config";
   if (firstWarningFor("XDG_CONFIG_HOME", value)) {
     qCWarning(logger, "XDG_CONFIG_HOME=%s is %s; grellan keeps its own files in %s", value.constData(), reason,
               qUtf8Printable(fallback));

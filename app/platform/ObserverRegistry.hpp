@@ -47,7 +47,8 @@ public:
     if (found == observers_->constEnd()) {
       return;
     }
-    const auto entries = found.value();
+    // A copy on purpose: a callback may add or remove observers of this name.
+    const auto entries = found.value(); // NOLINT(performance-unnecessary-copy-initialization)
     for (const auto& entry : entries) {
       if (entry->active) {
         entry->callback(value);

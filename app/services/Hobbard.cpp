@@ -221,20 +221,21 @@ void Hobbard::setDriverNotLoaded(bool value) {
 void Hobbard::run(const QString& argument, Completion completion) {
   const QPointer<Hobbard> weak = self_;
   const std::string program = activationAppPath().toStdString();
-  QThreadPool::globalInstance()->start([weak, program, argument = argument.toStdString(), completion] {
-    const std::int32_t status = runAndWait(program, argument);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [weak, status, completion] {
-          if (weak) {
-            weak->setDriverNotLoaded(status != 0);
-          }
-          if (completion) {
-            completion(status);
-          }
-        },
-        Qt::QueuedConnection);
-  });
+  QThreadPool::globalInstance()->start(
+      [weak, program, argument = argument.toStdString(), completion = std::move(completion)] {
+        const std::int32_t status = runAndWait(program, argument);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, status, completion] {
+              if (weak) {
+                weak->setDriverNotLoaded(status != 0);
+              }
+              if (completion) {
+                completion(status);
+              }
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 } // namespace grellan

@@ -59,7 +59,7 @@ QString GRKJsonManager::filePath() { return configurationFolder() + "/grellan/en
 
 QStringList GRKJsonManager::getIgnoredApps() const {
   QStringList result;
-  for (const QJsonValue& entry : readEngineFile(file_).value(ignoredAppsKey).toArray()) {
+  for (const auto& entry : readEngineFile(file_).value(ignoredAppsKey).toArray()) {
     if (entry.isString()) {
       result.append(entry.toString());
     }

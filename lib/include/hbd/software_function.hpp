@@ -18,7 +18,7 @@ public:
                                software_function_details::set_mouse_cursor_position, std::monostate>;
 
   const value_t& get_value() const { return value_; }
-  void set_value(value_t value) { value_ = std::move(value); }
+  void set_value(const value_t& value) { value_ = value; }
 
   bool operator==(const software_function&) const = default;
 

@@ -15,7 +15,7 @@ connected_devices_monitor::connected_devices_monitor(const std::string& devices_
       weak_dispatcher_, std::vector<std::string>{devices_json_file_path}, logger::get_logger());
   // The file monitor goes before this object's members, so the slot may use them.
   file_monitor_->file_changed.connect(
-      [this](const std::string& changed_file_path, std::shared_ptr<std::vector<std::uint8_t>>) {
+      [this](const std::string& changed_file_path, const std::shared_ptr<std::vector<std::uint8_t>>&) {
         try {
           file_changed(changed_file_path);
         } catch (const std::exception& e) {

@@ -10,7 +10,7 @@ namespace hbd {
 
 namespace {
 
-constexpr std::size_t buffer_size = 32 * 1024;
+constexpr std::size_t buffer_size = std::size_t{32} * 1024;
 constexpr std::chrono::milliseconds server_check_interval(3000);
 constexpr std::chrono::milliseconds client_socket_check_interval(3000);
 constexpr std::chrono::milliseconds reconnect_interval(1000);
@@ -69,14 +69,15 @@ void grabber_client::start() {
   });
   client_->error_occurred.connect(
       [](const std::error_code& error) { logger::get_logger()->error("grabber_client error: {0}", error.message()); });
-  client_->received.connect([this](std::shared_ptr<std::vector<std::uint8_t>> buffer,
-                                   std::shared_ptr<zunto::local_datagram::client::endpoint> sender_endpoint) {
+  client_->received.connect([this](const std::shared_ptr<std::vector<std::uint8_t>>& buffer,
+                                   const std::shared_ptr<zunto::local_datagram::client::endpoint>& sender_endpoint) {
     enqueue_to_dispatcher([this, buffer, sender_endpoint] { received(buffer, sender_endpoint); }, now);
   });
-  client_->next_heartbeat_deadline_exceeded.connect([this](std::shared_ptr<zunto::local_datagram::client::endpoint>) {
-    logger::get_logger()->info("grabber_client next heartbeat deadline exceeded");
-    enqueue_to_dispatcher([this] { next_heartbeat_deadline_exceeded(); }, now);
-  });
+  client_->next_heartbeat_deadline_exceeded.connect(
+      [this](const std::shared_ptr<zunto::local_datagram::client::endpoint>&) {
+        logger::get_logger()->info("grabber_client next heartbeat deadline exceeded");
+        enqueue_to_dispatcher([this] { next_heartbeat_deadline_exceeded(); }, now);
+      });
 
   client_->async_start();
   logger::get_logger()->info("grabber_client is started.");

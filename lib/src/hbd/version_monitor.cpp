@@ -16,7 +16,7 @@ version_monitor::version_monitor(const std::string& version_file_path)
       weak_dispatcher_, std::vector<std::string>{version_file_path_}, logger::get_logger());
   // The file monitor goes before this object's members, so the slot may use them.
   file_monitor_->file_changed.connect(
-      [this](const std::string&, std::shared_ptr<std::vector<std::uint8_t>> changed_file_body) {
+      [this](const std::string&, const std::shared_ptr<std::vector<std::uint8_t>>& changed_file_body) {
         try {
           file_changed(changed_file_body);
         } catch (const std::exception& e) {

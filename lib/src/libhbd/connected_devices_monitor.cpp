@@ -37,7 +37,7 @@ libhbd_connected_devices_monitor::libhbd_connected_devices_monitor(libhbd_connec
   monitor_ = std::make_unique<hbd::connected_devices_monitor>(hbd::constants::get_devices_json_file_path().string());
   // The slot holds copies only: this object may be destroyed from inside the callback.
   monitor_->connected_devices_updated.connect(
-      [callback, context](std::weak_ptr<const connected_devices> weak_connected_devices) {
+      [callback, context](const std::weak_ptr<const connected_devices>& weak_connected_devices) {
         auto list = weak_connected_devices.lock();
         if (list && callback != nullptr) {
           callback(new connected_devices(*list), context);

@@ -13,7 +13,7 @@ libhbd_frontmost_application_monitor::libhbd_frontmost_application_monitor(
       zunto::dispatcher::extra::shared_dispatcher::get_shared_dispatcher()->get_dispatcher());
   // The slot holds copies only: this object may be destroyed from inside the callback.
   monitor_->frontmost_application_changed.connect(
-      [callback, context](std::shared_ptr<zunto::osx::frontmost_application_monitor::application> application) {
+      [callback, context](const std::shared_ptr<zunto::osx::frontmost_application_monitor::application>& application) {
         if (application && callback != nullptr) {
           callback(application->get_bundle_identifier().value_or("").c_str(),
                    application->get_file_path().value_or("").c_str(), context);

@@ -30,7 +30,7 @@ libhbd_system_preferences_monitor::libhbd_system_preferences_monitor(
       zunto::dispatcher::extra::shared_dispatcher::get_shared_dispatcher()->get_dispatcher());
   // The slot holds copies only: this object may be destroyed from inside the callback.
   monitor_->system_preferences_changed.connect(
-      [callback, context](std::shared_ptr<const zunto::osx::system_preferences::properties> properties) {
+      [callback, context](const std::shared_ptr<const zunto::osx::system_preferences::properties>& properties) {
         if (callback == nullptr || !properties) {
           return;
         }

@@ -21,7 +21,7 @@ namespace hbd::core_configuration {
 class core_configuration final {
 public:
   // A larger file is a parse error.
-  static constexpr std::size_t maximum_file_size = 32 * 1024 * 1024;
+  static constexpr std::size_t maximum_file_size = std::size_t{32} * 1024 * 1024;
 
   // Reads the file. Never throws because of the file: an absent file is passed over quietly, an
   // unreadable one is logged; either way the model keeps its defaults and is not loaded.

@@ -37,7 +37,8 @@ public:
   nod::signal_type<nod::multithread_policy, void(std::shared_ptr<endpoint> sender_endpoint)>
       next_heartbeat_deadline_exceeded;
 
-  client(std::weak_ptr<dispatcher::dispatcher> weak_dispatcher, const std::filesystem::path& server_socket_file_path,
+  client(const std::weak_ptr<dispatcher::dispatcher>& weak_dispatcher,
+         const std::filesystem::path& server_socket_file_path,
          const std::optional<std::filesystem::path>& client_socket_file_path, std::size_t buffer_size);
   ~client() override;
 

@@ -56,7 +56,7 @@ public:
   void async_forget_file_body(const std::string& path);
 
   // Larger files are not read: they count as unreadable.
-  static constexpr std::size_t maximum_file_size = 32 * 1024 * 1024;
+  static constexpr std::size_t maximum_file_size = std::size_t{32} * 1024 * 1024;
 
   // The whole content of a regular file, read up to its end; null when it cannot be opened or read,
   // is not a regular file (a FIFO or a device at the path) or is larger than maximum_file_size.

@@ -211,7 +211,9 @@ std::optional<std::string> resolve_symbolic_links(const std::string& path) {
     }
     if (target.front() != '/') {
       const auto slash = current.rfind('/');
-      target = slash == std::string::npos ? target : current.substr(0, slash + 1) + target;
+      if (slash != std::string::npos) {
+        target.insert(0, current, 0, slash + 1);
+      }
     }
     current = std::move(target);
   }

@@ -8,7 +8,7 @@ constexpr auto now = dispatcher::time_point(1);
 
 } // namespace
 
-client::client(std::weak_ptr<dispatcher::dispatcher> weak_dispatcher,
+client::client(const std::weak_ptr<dispatcher::dispatcher>& weak_dispatcher,
                const std::filesystem::path& server_socket_file_path,
                const std::optional<std::filesystem::path>& client_socket_file_path, std::size_t buffer_size)
     : dispatcher_client(weak_dispatcher),
@@ -35,11 +35,11 @@ client::client(std::weak_ptr<dispatcher::dispatcher> weak_dispatcher,
   });
   client_impl_->error_occurred.connect(
       [this](const std::error_code& error) { enqueue_to_dispatcher([this, error] { error_occurred(error); }, now); });
-  client_impl_->received.connect(
-      [this](std::shared_ptr<std::vector<std::uint8_t>> buffer, std::shared_ptr<endpoint> sender_endpoint) {
-        enqueue_to_dispatcher([this, buffer, sender_endpoint] { received(buffer, sender_endpoint); }, now);
-      });
-  client_impl_->next_heartbeat_deadline_exceeded.connect([this](std::shared_ptr<endpoint> sender_endpoint) {
+  client_impl_->received.connect([this](const std::shared_ptr<std::vector<std::uint8_t>>& buffer,
+                                        const std::shared_ptr<endpoint>& sender_endpoint) {
+    enqueue_to_dispatcher([this, buffer, sender_endpoint] { received(buffer, sender_endpoint); }, now);
+  });
+  client_impl_->next_heartbeat_deadline_exceeded.connect([this](const std::shared_ptr<endpoint>& sender_endpoint) {
     enqueue_to_dispatcher([this, sender_endpoint] { next_heartbeat_deadline_exceeded(sender_endpoint); }, now);
   });
 }
