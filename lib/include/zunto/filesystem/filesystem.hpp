@@ -12,10 +12,8 @@
 
 namespace zunto::filesystem {
 
-// The parent of a path, found on its text alone: one trailing "/" is ignored, then the part before
-// the last "/" is taken ("/" when that is the first character); "." when there is no "/" or the
-// path is empty. "/" is its own parent.
-std::string parent_directory(std::string_view path);
+// The parent of a path, found on its text alone: see platform/files/temporary_file.hpp.
+using platform::files::parent_directory;
 
 // Creates the directory and its missing parents with `mode` (less the umask), then sets the
 // directory itself to exactly `mode`. True when, on return, the path is a directory with that mode;
@@ -46,6 +44,7 @@ bool copy(const std::string& source, const std::string& destination);
 // The file and its entry in the folder are on the disk when it returns true.
 bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode);
 
+using platform::files::sync_directories_after_rename;
 using platform::files::sync_directory;
 
 // The path that the symbolic links at the end of `path` lead to (relative targets are taken from

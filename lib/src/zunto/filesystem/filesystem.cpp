@@ -62,26 +62,6 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-std::string parent_directory(std::string_view path) {
-  if (path.empty()) {
-    return ".";
-  }
-  if (path == "/") {
-    return "/";
-  }
-  if (path.back() == '/') {
-    path.remove_suffix(1);
-  }
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) {
-    return ".";
-  }
-  if (slash == 0) {
-    return "/";
-  }
-  return std::string(path.substr(0, slash));
-}
-
 bool create_directory_with_intermediate_directories(const std::string& path, std::uint16_t mode) {
   std::vector<std::string> missing;
   std::string current = path;
@@ -125,7 +105,7 @@ bool copy(const std::string& source, const std::string& destination) {
     return false;
   }
 
-  auto [to, temporary_path] = temporary_file::create_beside(*target, 0666);
+  auto [to, lock, temporary_path] = temporary_file::create_beside(*target, 0666);
   if (!to) {
     return folder_refuses_new_files(errno) && copy_in_place(from.get(), *target);
   }
@@ -161,7 +141,7 @@ bool copy_to_new_file(const std::string& source, const std::string& destination,
     return false;
   }
 
-  auto [to, temporary_path] = temporary_file::create_beside(destination, mode);
+  auto [to, lock, temporary_path] = temporary_file::create_beside(destination, mode);
   if (!to) {
     return false;
   }
