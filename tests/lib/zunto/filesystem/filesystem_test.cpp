@@ -9,12 +9,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
-
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -188,6 +189,65 @@ TEST(filesystem_death_test, copy_where_the_folder_takes_no_new_file_rewrites_the
   };
   EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
       << "1: capabilities unchanged, 2: not copied, 3: copy onto itself lost it, 4: a file left in the folder";
+}
+
+// Where a file of the copier's cannot take the destination's place (a name too long for the
+// temporary one, an owner the copier cannot give away, a sticky folder that keeps another user's file
+// from being replaced, a refused rename), the destination itself is rewritten, keeping its owner and
+// mode. Cases of an unprivileged copier drop to another user in a death test's child, so each case
+// runs in one.
+TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_writes_in_place_where_it_must) {
+  enum class copier { superuser, another_user, refused_rename };
+  const struct {
+    const char* name;
+    copier who;
+    std::string destination; // in "folder"
+    mode_t folder_mode;
+    uid_t owner;
+    mode_t mode;
+  } cases[] = {
+      {"a name with no room for the temporary one's", copier::superuser, std::string(250, 'n'), 0755, 0, 0640},
+      {"another user's file, copied by the superuser", copier::superuser, "destination", 0755, hbd_test::another_user,
+       0646},
+      {"another user's file, copied by an unprivileged user", copier::another_user, "destination", 0777, 0, 0666},
+      {"another user's file in a sticky folder", copier::another_user, "destination", 01777, 0, 0666},
+      {"a rename refused", copier::refused_rename, "destination", 0755, 0, 0644},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto check = [&c] {
+      const hbd_test::temporary_directory directory;
+      const auto folder = directory.path() / "folder";
+      std::filesystem::create_directory(folder);
+      write_file(directory.path() / "source", "new");
+      const auto destination = folder / c.destination;
+      write_file(destination, "old content, longer than the new");
+      if (::chmod(directory.path().c_str(), 0755) != 0 || ::chmod((directory.path() / "source").c_str(), 0644) != 0 ||
+          ::chmod(folder.c_str(), c.folder_mode) != 0 || ::chown(destination.c_str(), c.owner, c.owner) != 0 ||
+          ::chmod(destination.c_str(), c.mode) != 0 || ::chdir(directory.path().c_str()) != 0) {
+        std::exit(1);
+      }
+      // The folders above are the superuser's alone: the copier works from within.
+      if (c.who == copier::another_user && !hbd_test::become_another_user()) {
+        std::exit(1);
+      }
+      if (c.who == copier::refused_rename) {
+        hbd_test::refuse_system_calls({__NR_rename, __NR_renameat, __NR_renameat2}, EPERM);
+      }
+      const auto relative = "folder/" + c.destination;
+      if (!zunto::filesystem::copy("source", relative) || read_file(relative) != "new") {
+        std::exit(2);
+      }
+      struct stat status {};
+      if (::stat(relative.c_str(), &status) != 0 || status.st_uid != c.owner || status.st_gid != c.owner ||
+          (status.st_mode & 07777) != c.mode) {
+        std::exit(4);
+      }
+      std::exit(entry_count("folder") == 1 ? 0 : 5);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
+        << "1: no setup, 2: not copied, 4: another owner or mode, 5: a file left in the folder";
+  }
 }
 
 TEST(filesystem, failed_copy_reports_false_and_leaves_the_destination_untouched) {
