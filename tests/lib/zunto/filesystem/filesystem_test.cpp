@@ -2,6 +2,7 @@
 
 #include "support/files.hpp"
 #include "support/permission_checks.hpp"
+#include "support/sync_recorder.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -312,6 +314,21 @@ TEST(filesystem, copy_to_new_file_makes_a_file_of_exactly_the_mode_and_never_rep
   EXPECT_EQ(entry_count(directory.path()), 5u); // no temporary file left behind
 }
 
+// A backup or a kept-aside copy is whole on the disk before it takes its name, and its name is on
+// the disk once it has: the folder is synced after, never before.
+TEST(filesystem, copy_to_new_file_syncs_the_file_then_puts_it_in_place_then_syncs_the_folder) {
+  hbd_test::temporary_directory directory;
+  const auto source = directory.path() / "source";
+  write_file(source, "the bytes");
+  const auto destination = directory.path() / "backup";
+
+  const hbd_test::sync_recorder recorder;
+  ASSERT_TRUE(zunto::filesystem::copy_to_new_file(source.string(), destination.string(), 0600));
+  const auto copy = hbd_test::identity_of(destination.c_str());
+  EXPECT_EQ(recorder.steps(), (std::vector{hbd_test::synced_step(copy), hbd_test::renamed_step(copy),
+                                           hbd_test::synced_step(hbd_test::identity_of(directory.path().c_str()))}));
+}
+
 TEST(filesystem, copies_refuse_a_source_that_is_no_regular_file_without_waiting_on_it) {
   hbd_test::temporary_directory directory;
   const auto fifo = directory.path() / "fifo";
@@ -345,6 +362,12 @@ TEST(filesystem, resolve_symbolic_links_follows_the_links_at_the_end_of_a_path) 
   std::filesystem::create_symlink("../absolute", directory.path() / "sub/relative");
   std::filesystem::create_symlink("missing", directory.path() / "dangling");
   std::filesystem::create_symlink("loop", directory.path() / "loop");
+  // As many links as the kernel follows in one path, and one more: chain_<n> is n links from "file".
+  std::filesystem::create_symlink("file", directory.path() / "chain_1");
+  for (int links = 2; links <= 41; ++links) {
+    std::filesystem::create_symlink("chain_" + std::to_string(links - 1),
+                                    directory.path() / ("chain_" + std::to_string(links)));
+  }
 
   const struct {
     std::string path;
@@ -353,6 +376,7 @@ TEST(filesystem, resolve_symbolic_links_follows_the_links_at_the_end_of_a_path) 
       {root + "/file", root + "/file"},        {root + "/none", root + "/none"},
       {root + "/absolute", root + "/file"},    {root + "/sub/relative", root + "/file"},
       {root + "/dangling", root + "/missing"}, {root + "/loop", std::nullopt},
+      {root + "/chain_40", root + "/file"},    {root + "/chain_41", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
