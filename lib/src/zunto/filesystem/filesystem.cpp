@@ -50,6 +50,13 @@ bool copy_in_place(int from, const std::string& destination) {
   return to.reset() && ok;
 }
 
+// The new name is in place: a folder that cannot be synced (no read permission, a file system
+// without folder syncs) leaves it there, so the copy has succeeded.
+bool synced_in_place(const std::string& destination) {
+  (void)sync_directory(parent_directory(destination));
+  return true;
+}
+
 } // namespace
 
 bool write_all(int fd, std::string_view data) {
@@ -171,7 +178,7 @@ bool copy_to_new_file(const std::string& source, const std::string& destination,
   if (ok) {
     // The final step refuses to replace: a destination made meanwhile by another process stays.
     if (::renameat2(AT_FDCWD, temporary_path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
-      return sync_directory(parent_directory(destination));
+      return synced_in_place(destination);
     }
     error = errno;
     // File systems without that kind of rename: a hard link fails the same way on an existing name.
@@ -184,7 +191,7 @@ bool copy_to_new_file(const std::string& source, const std::string& destination,
   }
   ::unlink(temporary_path.c_str());
   if (ok) {
-    return sync_directory(parent_directory(destination));
+    return synced_in_place(destination);
   }
   errno = error;
   return false;

@@ -329,6 +329,26 @@ TEST(filesystem, copy_to_new_file_syncs_the_file_then_puts_it_in_place_then_sync
                                            hbd_test::synced_step(hbd_test::identity_of(directory.path().c_str()))}));
 }
 
+// Once the copy has its name, a folder that cannot be opened to be synced (another user's, mode 0733:
+// written and entered, not read) leaves it a success; a failure there would make a second backup.
+TEST(filesystem_death_test, copy_to_new_file_in_a_folder_that_cannot_be_synced_succeeds) {
+  const auto check = [] {
+    hbd_test::temporary_directory directory;
+    const auto source = directory.path() / "source";
+    write_file(source, "the bytes");
+    const auto folder = directory.path() / "unreadable";
+    std::filesystem::create_directory(folder);
+    if (::chown(folder.c_str(), hbd_test::another_user, hbd_test::another_group) != 0 ||
+        ::chmod(folder.c_str(), 0733) != 0 || !hbd_test::obey_file_permissions()) {
+      std::exit(3);
+    }
+    const auto destination = folder / "backup";
+    const bool copied = zunto::filesystem::copy_to_new_file(source.string(), destination.string(), 0600);
+    std::exit(copied && read_file(destination) == "the bytes" ? 0 : 1);
+  };
+  EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: the copy failed, 3: no setup";
+}
+
 TEST(filesystem, copies_refuse_a_source_that_is_no_regular_file_without_waiting_on_it) {
   hbd_test::temporary_directory directory;
   const auto fifo = directory.path() / "fifo";
