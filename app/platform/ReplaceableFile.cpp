@@ -51,11 +51,6 @@ bool makeFolder(const QByteArray& folder, QList<QByteArray>& made) {
   return ::chmod(folder.constData(), S_IRWXU) == 0;
 }
 
-QByteArray parentOf(const QByteArray& folder) {
-  const qsizetype slash = folder.lastIndexOf('/');
-  return slash > 0 ? folder.left(slash) : QByteArray("/");
-}
-
 // Leftovers of mkstemp's ".<name>.XXXXXX", through which earlier versions wrote: a writer killed part
 // way left them, and no running writer uses the name any more.
 void removeEarlierTemporaryFiles(const QByteArray& folder, const QByteArray& name) {
@@ -184,24 +179,29 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes) {
   if (fd < 0) {
     return QString("cannot create a file in %1: %2").arg(folder, errorText(errno));
   }
+  // The lock on the file, which tells other writers that it is in use, stays until the rename is done.
+  const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   // Every byte must be on the disk before the rename: a full disk would otherwise leave an empty file.
   const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
   const int error = errno;
-  if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), targetName.constData()) != 0) {
-    const int failure = written ? errno : error;
+  const bool renamed = ::close(fd) == 0 && written && ::rename(temporary.c_str(), targetName.constData()) == 0;
+  const int failure = written ? errno : error;
+  if (!renamed) {
     ::unlink(temporary.c_str());
+  }
+  if (lock >= 0) {
+    ::close(lock);
+  }
+  if (!renamed) {
     return QString("cannot write %1: %2").arg(target, errorText(failure));
   }
-  // Until the folders are synced, a power cut can take back the rename, or the new folders with it.
-  QList<QByteArray> entriesIn{folderName};
-  for (const QByteArray& made : madeFolders) {
-    entriesIn.append(parentOf(made));
-  }
-  for (const QByteArray& changed : entriesIn) {
-    if (!platform::files::sync_directory(changed.toStdString())) {
-      return QString("cannot sync the folder %1: %2").arg(QFile::decodeName(changed), errorText(errno));
-    }
-  }
+  // The file is in place: a folder that cannot be synced is a warning, not a failed write.
+  const auto outermostMade =
+      madeFolders.isEmpty() ? std::nullopt : std::optional<std::string>(madeFolders.front().toStdString());
+  platform::files::sync_directories_after_rename(
+      folderName.toStdString(), outermostMade, [](const std::string& changed, int syncError) {
+        qCWarning(logger, "Cannot sync the folder %s: %s", changed.c_str(), qUtf8Printable(errorText(syncError)));
+      });
   return std::nullopt;
 }
 

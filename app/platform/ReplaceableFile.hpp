@@ -34,10 +34,11 @@ Contents read(const QString& path);
 Contents parse(const QString& path, const std::function<bool(int fd)>& parser);
 
 // Replaces the file (the one a link leads to) with `bytes`, through a new file of this write's own,
-// "<file>.tmp.<pid>.<n>", renamed over it once every byte reached the disk; then the folder (and the
-// parent of each folder made for it) is synced, so the change survives a power cut. On any failure
-// before the rename the old file stays. First removes what writers killed part way left beside the
-// file. Creates its missing folders for the user only; the file keeps the old one's mode (new: the
+// "<file>.tmp.<pid>.<n>", locked until it is renamed over the file once every byte reached the disk;
+// then the folder (and the parent of each folder made for it) is synced, so the change survives a
+// power cut. On any failure before the rename the old file stays; once the new file is in place the
+// write succeeded, and a folder that cannot be synced is only a warning. First removes what writers killed part way
+// left beside the file. Creates its missing folders for the user only; the file keeps the old one's mode (new: the
 // user's only), never writable by others. Refuses when something else than a regular file stands
 // there. The error's description on failure.
 std::optional<QString> write(const QString& path, const QByteArray& bytes);

@@ -1,11 +1,18 @@
 #include "support/permission_checks.hpp"
 
+#include <grp.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 namespace hbd_test {
 
@@ -19,6 +26,31 @@ bool obey_file_permissions() {
     data[static_cast<std::size_t>(capability / 32)].effective &= ~(1U << (capability % 32));
   }
   return ::syscall(SYS_capset, &header, data.data()) == 0;
+}
+
+bool become_another_user() {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(another_group, another_group, another_group) == 0 &&
+         ::setresuid(another_user, another_user, another_user) == 0;
+}
+
+void refuse_system_calls(std::initializer_list<long> numbers, int error) {
+  std::vector<sock_filter> filter{
+      {static_cast<std::uint16_t>(BPF_LD | BPF_W | BPF_ABS), 0, 0,
+       static_cast<std::uint32_t>(offsetof(seccomp_data, nr))},
+  };
+  // Each test jumps to the refusal just past its own comparison when it matches.
+  std::uint8_t to_refusal = static_cast<std::uint8_t>(numbers.size());
+  for (const long number : numbers) {
+    filter.push_back(
+        {static_cast<std::uint16_t>(BPF_JMP | BPF_JEQ | BPF_K), to_refusal--, 0, static_cast<std::uint32_t>(number)});
+  }
+  filter.push_back({static_cast<std::uint16_t>(BPF_RET | BPF_K), 0, 0, SECCOMP_RET_ALLOW});
+  filter.push_back({static_cast<std::uint16_t>(BPF_RET | BPF_K), 0, 0,
+                    SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)});
+  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    std::exit(3);
+  }
 }
 
 } // namespace hbd_test

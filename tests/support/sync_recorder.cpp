@@ -1,9 +1,11 @@
 #include "support/sync_recorder.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 
 namespace hbd_test {
@@ -11,7 +13,21 @@ namespace {
 
 std::mutex mutex;
 bool recording = false;
-std::vector<file_identity> recorded;
+std::vector<sync_recorder::step> recorded;
+
+// Records what now stands at `path` as put in place, when `result` tells the call worked.
+int record_rename(int result, int directory_fd, const char* path) {
+  const int error = errno;
+  {
+    const std::lock_guard lock(mutex);
+    if (struct stat status{};
+        recording && result == 0 && ::fstatat(directory_fd, path, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      recorded.push_back({sync_recorder::step::kind::rename, {status.st_dev, status.st_ino}});
+    }
+  }
+  errno = error;
+  return result;
+}
 
 } // namespace
 
@@ -33,11 +49,35 @@ sync_recorder::~sync_recorder() {
 }
 
 std::vector<file_identity> sync_recorder::synced() const {
+  std::vector<file_identity> synced;
+  for (const auto& each : steps()) {
+    if (each.what == step::kind::sync) {
+      synced.push_back(each.identity);
+    }
+  }
+  return synced;
+}
+
+std::vector<sync_recorder::step> sync_recorder::steps() const {
   const std::lock_guard lock(mutex);
   return recorded;
 }
 
 } // namespace hbd_test
+
+// Defined in the test program, these (as fsync() below) are the ones its statically linked code calls.
+extern "C" int rename(const char* from, const char* to) {
+  return hbd_test::record_rename(::renameat(AT_FDCWD, from, AT_FDCWD, to), AT_FDCWD, to);
+}
+
+extern "C" int renameat2(int from_directory, const char* from, int to_directory, const char* to, unsigned flags) {
+  return hbd_test::record_rename(
+      static_cast<int>(::syscall(SYS_renameat2, from_directory, from, to_directory, to, flags)), to_directory, to);
+}
+
+extern "C" int link(const char* from, const char* to) {
+  return hbd_test::record_rename(::linkat(AT_FDCWD, from, AT_FDCWD, to, 0), AT_FDCWD, to);
+}
 
 // Defined in the test program, this fsync() is the one its statically linked code calls; the shared
 // libraries keep the C library's.
@@ -45,7 +85,7 @@ extern "C" int fsync(int fd) {
   {
     const std::lock_guard lock(hbd_test::mutex);
     if (struct stat status{}; hbd_test::recording && ::fstat(fd, &status) == 0) {
-      hbd_test::recorded.emplace_back(status.st_dev, status.st_ino);
+      hbd_test::recorded.push_back({hbd_test::sync_recorder::step::kind::sync, {status.st_dev, status.st_ino}});
     }
   }
   return static_cast<int>(::syscall(SYS_fsync, fd));

@@ -22,11 +22,11 @@ public:
   static void enqueue(std::string path, std::string body, std::uint16_t directory_mode, std::uint16_t file_mode);
 
   // Queues the write behind all earlier ones, waits until it has run and has reached the disk (the
-  // rename too), and gives the identity of the file it put in place. Without a file writer it
-  // writes on the calling thread. Throws std::runtime_error saying what failed (empty path, or the
-  // first failed step and its reason: a folder that could not be made, rather than the open it
-  // spoiled).
-  // Never call it from a job on the file-writer dispatcher: it would wait for itself.
+  // rename too, where its folder can be synced), and gives the identity of the file it put in place. Without a file
+  // writer it writes on the calling thread. Throws std::runtime_error saying what failed (empty path, or the first
+  // failed step and its reason: a folder that could not be made, rather than the open it spoiled). Nothing after the
+  // rename fails it: a folder that cannot be synced is a warning. Never call it from a job on the file-writer
+  // dispatcher: it would wait for itself.
   static zunto::filesystem::file_identity sync_save(std::string path, const std::string& body,
                                                     std::uint16_t directory_mode, std::uint16_t file_mode);
 

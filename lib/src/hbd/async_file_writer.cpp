@@ -52,25 +52,6 @@ std::optional<std::string> outermost_missing_folder(const std::string& directory
   return missing;
 }
 
-// Syncs the folder that took the new file and, where folders were made for it, the folder above
-// each of them, up to the one that held the outermost: until then a power cut can take them back.
-bool sync_new_entries(const std::string& directory, const std::optional<std::string>& made_from) {
-  if (!zunto::filesystem::sync_directory(directory)) {
-    return false;
-  }
-  for (auto folder = directory; made_from;) {
-    auto parent = zunto::filesystem::parent_directory(folder);
-    if (!zunto::filesystem::sync_directory(parent)) {
-      return false;
-    }
-    if (folder == *made_from || parent == folder) {
-      break;
-    }
-    folder = std::move(parent);
-  }
-  return true;
-}
-
 // What a write left: the identity of the file put in place, or what went wrong (logged already).
 struct outcome final {
   zunto::filesystem::file_identity identity;
@@ -103,7 +84,8 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
     ::unlink((path + ".tmp").c_str());
 
     // A file of this write's own, created with no more than its final mode.
-    auto [file, temporary_path] = zunto::filesystem::temporary_file::create_beside(path, file_mode);
+    // Its lock, held until the rename is done, tells writers elsewhere that the file is in use.
+    auto [file, lock, temporary_path] = zunto::filesystem::temporary_file::create_beside(path, file_mode);
     if (!file) {
       const int error = errno;
       logger::get_logger()->error("async_file_writer failed to open: {0}", path);
@@ -146,11 +128,11 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
       // The rename replaces the target in one step; until then the old file stays whole.
       if (::rename(temporary_path.c_str(), path.c_str()) != 0) {
         fail("rename");
-      } else if (sync_to_disk && !sync_new_entries(directory, made_from)) {
-        // The new file is in place, but a crash could still take the rename back.
-        auto message = failure("sync the folder of", path, errno);
-        logger::get_logger()->error(message);
-        return failed(std::move(message));
+      } else if (sync_to_disk) {
+        // The new file is in place: what is left can only make it durable, never fail the save.
+        zunto::filesystem::sync_directories_after_rename(directory, made_from, [&](const std::string&, int sync_error) {
+          logger::get_logger()->warn(failure("sync the folder of", path, sync_error));
+        });
       }
     }
 

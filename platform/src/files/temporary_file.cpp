@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -48,8 +50,32 @@ std::optional<std::pair<std::string_view, pid_t>> split_temporary_name(std::stri
   return std::pair{name.substr(0, infix_start), *pid};
 }
 
-// A process of another user still counts: it is there, only not ours to signal.
+// A hint only: a pid names a process in this pid namespace alone. A process of another user still
+// counts: it is there, only not ours to signal.
 bool is_running(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the leftover at `name` in the open folder when no writer holds its lock. One that cannot
+// be opened (another user's) or locked stays: nothing tells that its writer is gone.
+void remove_if_unheld(int directory_fd, const char* name) {
+  const int fd = ::openat(directory_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // A link is no writer's file (writers make theirs with O_EXCL); removing it follows nothing.
+    if (errno == ELOOP) {
+      ::unlinkat(directory_fd, name, 0);
+    }
+    return;
+  }
+  struct stat held {};
+  struct stat named {};
+  // Only the file that was locked goes, not one that took its name meanwhile.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+      ::fstatat(directory_fd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, named)) {
+    ::unlinkat(directory_fd, name, 0);
+  }
+  ::close(fd);
+}
 
 } // namespace
 
@@ -59,12 +85,35 @@ int create_temporary_file_beside(const std::string& target, mode_t mode, std::st
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = prefix + std::to_string(counter++);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) {
-      if (fd < 0) {
-        path.clear();
+    if (fd < 0) {
+      if (errno == EEXIST) {
+        continue;
       }
+      path.clear();
       return fd;
     }
+    // Before the lock, a writer's file may look left over to a writer elsewhere that cannot see this
+    // pid; one removed in that moment is given up for a new name.
+    int locked = 0;
+    do {
+      locked = ::flock(fd, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      // A file system without locks still takes the write: the pid then guards the file.
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) {
+        return fd;
+      }
+      const int error = errno;
+      ::unlink(path.c_str());
+      ::close(fd);
+      path.clear();
+      errno = error;
+      return -1;
+    }
+    if (struct stat status{}; ::fstat(fd, &status) != 0 || status.st_nlink > 0) {
+      return fd;
+    }
+    ::close(fd);
   }
   path.clear();
   return -1;
@@ -75,13 +124,21 @@ void remove_stale_temporary_files(const std::string& directory,
   // An unreadable or missing folder holds nothing to remove; a listing error keeps what went so far.
   std::error_code error;
   std::filesystem::directory_iterator it(directory.empty() ? std::string(".") : directory, error);
+  if (error) {
+    return;
+  }
+  const int directory_fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd < 0) {
+    return;
+  }
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     const auto name = it->path().filename().string();
     const auto parts = split_temporary_name(name);
     if (parts && is_target_name(parts->first) && !is_running(parts->second)) {
-      ::unlink(it->path().c_str());
+      remove_if_unheld(directory_fd, name.c_str());
     }
   }
+  ::close(directory_fd);
 }
 
 bool sync_directory(const std::string& path) {
@@ -94,6 +151,44 @@ bool sync_directory(const std::string& path) {
   ::close(fd);
   errno = error;
   return synced;
+}
+
+std::string parent_directory(std::string_view path) {
+  if (path.empty()) {
+    return ".";
+  }
+  if (path == "/") {
+    return "/";
+  }
+  if (path.back() == '/') {
+    path.remove_suffix(1);
+  }
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
+    return ".";
+  }
+  if (slash == 0) {
+    return "/";
+  }
+  return std::string(path.substr(0, slash));
+}
+
+void sync_directories_after_rename(const std::string& directory, const std::optional<std::string>& outermost_made,
+                                   const std::function<void(const std::string& folder, int error)>& warn) {
+  const auto sync = [&](const std::string& folder) {
+    if (!sync_directory(folder)) {
+      warn(folder, errno);
+    }
+  };
+  sync(directory);
+  for (auto folder = directory; outermost_made;) {
+    auto parent = parent_directory(folder);
+    sync(parent);
+    if (folder == *outermost_made || parent == folder) {
+      break;
+    }
+    folder = std::move(parent);
+  }
 }
 
 } // namespace platform::files

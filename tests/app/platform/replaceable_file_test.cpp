@@ -3,6 +3,8 @@
 #include "support/app/platform/message_capture.hpp"
 #include "support/app/platform/odd_files.hpp"
 #include "support/files.hpp"
+#include "support/held_temporary_file.hpp"
+#include "support/permission_checks.hpp"
 #include "support/sync_recorder.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -146,18 +149,66 @@ TEST(ReplaceableFile, a_write_syncs_the_file_then_its_folder_and_the_parents_of_
   const hbd_test::temporary_directory folder;
   const auto path = folder.path() / "a/b/file";
   const auto identity = [](const std::filesystem::path& each) { return hbd_test::identity_of(each.c_str()); };
+  using hbd_test::renamed_step;
+  using hbd_test::synced_step;
   {
     const hbd_test::sync_recorder recorder;
     ASSERT_EQ(ReplaceableFile::write(text(path), "first"), std::nullopt);
-    const auto synced = recorder.synced();
-    ASSERT_FALSE(synced.empty());
-    EXPECT_EQ(synced.front(), identity(path));
-    EXPECT_EQ(std::set(synced.begin() + 1, synced.end()),
-              (std::set{identity(folder.path() / "a/b"), identity(folder.path() / "a"), identity(folder.path())}));
+    // The file before it takes its place, the folders once the rename is done.
+    const auto steps = recorder.steps();
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0], synced_step(identity(path)));
+    EXPECT_EQ(steps[1], renamed_step(identity(path)));
+    EXPECT_EQ(std::set(steps.begin() + 2, steps.end()),
+              (std::set{synced_step(identity(folder.path() / "a/b")), synced_step(identity(folder.path() / "a")),
+                        synced_step(identity(folder.path()))}));
   }
   const hbd_test::sync_recorder recorder;
   ASSERT_EQ(ReplaceableFile::write(text(path), "second"), std::nullopt);
-  EXPECT_EQ(recorder.synced(), (std::vector{identity(path), identity(folder.path() / "a/b")}));
+  EXPECT_EQ(recorder.steps(), (std::vector{synced_step(identity(path)), renamed_step(identity(path)),
+                                           synced_step(identity(folder.path() / "a/b"))}));
+}
+
+// A writer whose pid means nothing here (another pid namespace, another machine sharing the
+// folder) still holds its file: a write beside it leaves it, and its own write goes through after.
+TEST(ReplaceableFile, a_temporary_file_its_writer_holds_stays_whatever_its_pid) {
+  const hbd_test::temporary_directory folder;
+  const auto path = folder.path() / "grellan.conf";
+  auto heldPath = hbd_test::stale_temporary_file(path);
+  heldPath.replace_extension(".1");
+  hbd_test::held_temporary_file holder(heldPath, path, "theirs");
+
+  EXPECT_EQ(ReplaceableFile::write(text(path), "ours"), std::nullopt);
+  EXPECT_EQ(contentOf(heldPath), "theirs");
+  EXPECT_TRUE(holder.rename());
+  EXPECT_EQ(contentOf(path), "theirs");
+  EXPECT_EQ(hbd_test::entry_names(folder.path()), std::set<std::string>{"grellan.conf"});
+}
+
+// Once the new file is in place the write succeeded: a folder this process may write and enter but
+// not read (another user's, mode 0733) cannot be opened to be synced. The superuser reads any
+// folder, so the child of a death test gives up that override.
+TEST(ReplaceableFile, a_folder_that_cannot_be_synced_after_the_rename_is_a_warning) {
+  for (const char* file : {"grellan.conf", "made/grellan.conf"}) {
+    SCOPED_TRACE(file);
+    const auto check = [file] {
+      const hbd_test::temporary_directory folder;
+      const auto unreadable = folder.path() / "unreadable";
+      const auto path = unreadable / file;
+      std::filesystem::create_directory(unreadable);
+      if (::chown(unreadable.c_str(), hbd_test::another_user, hbd_test::another_group) != 0 ||
+          ::chmod(unreadable.c_str(), 0733) != 0 || !hbd_test::obey_file_permissions()) {
+        std::exit(3);
+      }
+      grellan_test::MessageCapture messages;
+      if (ReplaceableFile::write(text(path), "new") != std::nullopt || contentOf(path) != "new") {
+        std::exit(1);
+      }
+      std::exit(
+          messages.messages().size() == 1 && messages.count("Cannot sync the folder " + text(unreadable)) == 1 ? 0 : 2);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: the write failed, 2: not the one warning, 3: no setup";
+  }
 }
 
 } // namespace

@@ -3,16 +3,16 @@
 #include "hbd/dispatcher_utility/scoped_dispatcher_manager.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/files.hpp"
+#include "support/held_temporary_file.hpp"
 #include "support/log_capture.hpp"
+#include "support/permission_checks.hpp"
 #include "support/sync_recorder.hpp"
 #include "support/temporary_directory.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -118,17 +117,22 @@ TEST_F(async_file_writer_test, a_save_syncs_the_file_then_its_folder_and_above_e
   const auto top = directory_.path() / "top";
   const auto path = top / "a/b/file.json";
   const auto identity = [](const std::filesystem::path& p) { return hbd_test::identity_of(p.c_str()); };
+  using hbd_test::renamed_step;
+  using hbd_test::synced_step;
   {
     hbd_test::sync_recorder recorder;
     async_file_writer::sync_save(path.string(), "first", 0700, 0600);
-    // The folders made are "top", "a" and "b": each one's entry lives in the folder above it.
-    EXPECT_EQ(recorder.synced(), (std::vector{identity(path), identity(top / "a/b"), identity(top / "a"), identity(top),
-                                              identity(directory_.path())}));
+    // The file before it takes its place, the folders once the rename is done. The folders made are
+    // "top", "a" and "b": each one's entry lives in the folder above it.
+    EXPECT_EQ(recorder.steps(), (std::vector{synced_step(identity(path)), renamed_step(identity(path)),
+                                             synced_step(identity(top / "a/b")), synced_step(identity(top / "a")),
+                                             synced_step(identity(top)), synced_step(identity(directory_.path()))}));
   }
   {
     hbd_test::sync_recorder recorder;
     async_file_writer::sync_save(path.string(), "second", 0700, 0600);
-    EXPECT_EQ(recorder.synced(), (std::vector{identity(path), identity(top / "a/b")}));
+    EXPECT_EQ(recorder.steps(), (std::vector{synced_step(identity(path)), renamed_step(identity(path)),
+                                             synced_step(identity(top / "a/b"))}));
   }
 }
 
@@ -220,6 +224,21 @@ TEST_F(async_file_writer_test, later_write_of_the_same_path_wins) {
   EXPECT_EQ(entry_names(directory_.path()), std::set<std::string>{"file.json"});
 }
 
+// A writer whose pid means nothing here (another pid namespace, another machine sharing the
+// folder) still holds its file: a save beside it leaves it, and its own save goes through after.
+TEST_F(async_file_writer_test, a_temporary_file_its_writer_holds_stays_whatever_its_pid) {
+  const auto target = directory_.path() / "file.json";
+  auto held_path = hbd_test::stale_temporary_file(target);
+  held_path.replace_extension(".1");
+  hbd_test::held_temporary_file holder(held_path, target, "theirs");
+
+  EXPECT_EQ(sync_save_error(target, "ours"), "");
+  EXPECT_EQ(read_file(held_path), "theirs");
+  EXPECT_TRUE(holder.rename());
+  EXPECT_EQ(read_file(target), "theirs");
+  EXPECT_EQ(entry_names(directory_.path()), std::set<std::string>{"file.json"});
+}
+
 // What killed writers left goes; what a running process is writing, or what belongs to another
 // target, stays.
 TEST_F(async_file_writer_test, stale_temporary_files_are_removed_and_never_followed) {
@@ -281,29 +300,6 @@ TEST(async_file_writer, without_a_file_writer_a_queued_write_is_dropped_and_a_wa
   EXPECT_EQ(entry_names(directory.path()), std::set<std::string>{"file.json"});
 }
 
-// From now on these system calls fail with `error` on this thread and the threads it starts later:
-// failures that a test running as root cannot cause otherwise. There is no way back, so only a death
-// test's child calls it; it exits with 3 when the filter cannot be set.
-void refuse_system_calls(std::initializer_list<long> numbers, int error) {
-  std::vector<sock_filter> filter{
-      {static_cast<std::uint16_t>(BPF_LD | BPF_W | BPF_ABS), 0, 0,
-       static_cast<std::uint32_t>(offsetof(seccomp_data, nr))},
-  };
-  // Each test jumps to the refusal just past its own comparison when it matches.
-  std::uint8_t to_refusal = static_cast<std::uint8_t>(numbers.size());
-  for (const long number : numbers) {
-    filter.push_back(
-        {static_cast<std::uint16_t>(BPF_JMP | BPF_JEQ | BPF_K), to_refusal--, 0, static_cast<std::uint32_t>(number)});
-  }
-  filter.push_back({static_cast<std::uint16_t>(BPF_RET | BPF_K), 0, 0, SECCOMP_RET_ALLOW});
-  filter.push_back({static_cast<std::uint16_t>(BPF_RET | BPF_K), 0, 0,
-                    SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)});
-  sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-    std::exit(3);
-  }
-}
-
 } // namespace
 
 // A file system without modes refuses fchmod; seccomp makes this process's fchmod fail the same way.
@@ -311,7 +307,7 @@ TEST(async_file_writer_death_test, a_refused_mode_change_is_a_warning_and_the_fi
   const auto check = [] {
     hbd_test::temporary_directory directory;
     const auto path = directory.path() / "saved.json";
-    refuse_system_calls({__NR_fchmod}, EPERM);
+    hbd_test::refuse_system_calls({__NR_fchmod}, EPERM);
     // Started after the filter, so the writer's thread has it too.
     hbd::dispatcher_utility::scoped_dispatcher_manager manager;
     hbd_test::log_capture capture;
@@ -334,7 +330,7 @@ TEST(async_file_writer_death_test, a_folder_that_cannot_be_made_is_named_with_it
     const auto check = [error] {
       hbd_test::temporary_directory directory;
       const auto path = directory.path() / "missing/folder/saved.json";
-      refuse_system_calls({__NR_mkdir, __NR_mkdirat}, error);
+      hbd_test::refuse_system_calls({__NR_mkdir, __NR_mkdirat}, error);
       // Started after the filter, so the writer's thread has it too.
       hbd::dispatcher_utility::scoped_dispatcher_manager manager;
       hbd_test::log_capture capture;
@@ -347,5 +343,40 @@ TEST(async_file_writer_death_test, a_folder_that_cannot_be_made_is_named_with_it
       std::exit(named && logged && entry_names(directory.path()).empty() ? 0 : 1);
     };
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
+  }
+}
+
+// Once the new file is in place, nothing turns the save into a failure: a folder this process may
+// write and enter but not read (another user's, mode 0733) cannot be opened to be synced. The
+// superuser reads any folder, so the child of a death test gives up that override.
+TEST(async_file_writer_death_test, a_folder_that_cannot_be_synced_after_the_rename_is_a_warning) {
+  const struct {
+    const char* name;
+    const char* file; // below the unreadable folder
+  } cases[] = {
+      {"the file's folder", "saved.json"},
+      {"the folder above a folder made", "made/saved.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto check = [&c] {
+      hbd_test::temporary_directory directory;
+      const auto folder = directory.path() / "unreadable";
+      const auto path = folder / c.file;
+      std::filesystem::create_directory(folder);
+      if (::chown(folder.c_str(), hbd_test::another_user, hbd_test::another_group) != 0 ||
+          ::chmod(folder.c_str(), 0733) != 0 || !hbd_test::obey_file_permissions()) {
+        std::exit(3);
+      }
+      hbd::dispatcher_utility::scoped_dispatcher_manager manager;
+      hbd_test::log_capture capture;
+      const auto message = sync_save_error(path, "body");
+      std::fprintf(stderr, "%s\n", message.c_str());
+      const auto expected = std::vector<hbd_test::log_capture::entry>(
+          {{spdlog::level::warn, "async_file_writer failed to sync the folder of: " + path.string() + ": " +
+                                     std::generic_category().message(EACCES)}});
+      std::exit(message.empty() && read_file(path) == "body" ? (capture.entries() == expected ? 0 : 2) : 1);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: the save failed, 2: not the one warning, 3: no setup";
   }
 }

@@ -12,10 +12,8 @@
 
 namespace zunto::filesystem {
 
-// The parent of a path, found on its text alone: one trailing "/" is ignored, then the part before
-// the last "/" is taken ("/" when that is the first character); "." when there is no "/" or the
-// path is empty. "/" is its own parent.
-std::string parent_directory(std::string_view path);
+// The parent of a path, found on its text alone: see platform/files/temporary_file.hpp.
+using platform::files::parent_directory;
 
 // Creates the directory and its missing parents with `mode` (less the umask), then sets the
 // directory itself to exactly `mode`. True when, on return, the path is a directory with that mode;
@@ -34,8 +32,10 @@ using platform::files::read_regular_file;
 // Replaces the destination with a copy of the source's bytes. The copy goes to a temporary file
 // beside the destination and is renamed over it, so a failed copy leaves the destination as it was
 // and copying a file onto itself keeps it whole. A destination that is a symbolic link stays one:
-// the file it leads to gets the bytes. Where its folder takes no new file (permissions), the
-// destination is rewritten in place. An existing destination keeps its mode. The source is opened
+// the file it leads to gets the bytes. An existing destination keeps its owner and mode. Where no
+// file of the copier's can take its place (the folder takes no new file, the temporary name is too
+// long, the folder is sticky, the owner cannot be given to the copy), the destination is rewritten
+// in place. The source is opened
 // as read_regular_file opens it: never waited on, and refused (errno EINVAL) when it is no regular
 // file. False when anything failed.
 bool copy(const std::string& source, const std::string& destination);
@@ -46,6 +46,7 @@ bool copy(const std::string& source, const std::string& destination);
 // The file and its entry in the folder are on the disk when it returns true.
 bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode);
 
+using platform::files::sync_directories_after_rename;
 using platform::files::sync_directory;
 
 // The path that the symbolic links at the end of `path` lead to (relative targets are taken from

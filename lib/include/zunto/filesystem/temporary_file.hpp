@@ -13,6 +13,9 @@ namespace zunto::filesystem {
 // platform::files::create_temporary_file_beside makes it.
 struct temporary_file final {
   scoped_descriptor descriptor;
+  // Another descriptor of the file, which keeps its lock once `descriptor` is closed (to hear the
+  // close's errors) until the rename is done; kept until it goes. Empty when none could be made.
+  scoped_descriptor lock;
   std::string path;
 
   // Made with no more than `mode` (less the umask). An empty descriptor, with errno set, when no

@@ -23,11 +23,15 @@ scoped_descriptor open_regular_file(const std::string& path) {
   return scoped_descriptor(platform::files::open_regular_file(path));
 }
 
-bool folder_refuses_new_files(int error) { return error == EACCES || error == EPERM; }
+// Where the folder takes no file of ours, or no name as long as the temporary file's.
+bool temporary_file_refused(int error) { return error == EACCES || error == EPERM || error == ENAMETOOLONG; }
 
-// Where the folder takes no file of ours, the destination itself is rewritten: a failure may then
-// leave it cut short. Copying a file onto itself leaves it as it is.
+// Where no file of ours can take the destination's place, the destination itself is rewritten: a
+// failure may then leave it cut short. Copying a file onto itself leaves it as it is.
 bool copy_in_place(int from, const std::string& destination) {
+  if (::lseek(from, 0, SEEK_SET) != 0) {
+    return false;
+  }
   struct stat source_status {};
   struct stat destination_status {};
   if (::fstat(from, &source_status) == 0 && ::stat(destination.c_str(), &destination_status) == 0 &&
@@ -46,6 +50,13 @@ bool copy_in_place(int from, const std::string& destination) {
   return to.reset() && ok;
 }
 
+// The new name is in place: a folder that cannot be synced (no read permission, a file system
+// without folder syncs) leaves it there, so the copy has succeeded.
+bool synced_in_place(const std::string& destination) {
+  (void)sync_directory(parent_directory(destination));
+  return true;
+}
+
 } // namespace
 
 bool write_all(int fd, std::string_view data) {
@@ -60,26 +71,6 @@ bool write_all(int fd, std::string_view data) {
     data.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;
-}
-
-std::string parent_directory(std::string_view path) {
-  if (path.empty()) {
-    return ".";
-  }
-  if (path == "/") {
-    return "/";
-  }
-  if (path.back() == '/') {
-    path.remove_suffix(1);
-  }
-  const auto slash = path.rfind('/');
-  if (slash == std::string_view::npos) {
-    return ".";
-  }
-  if (slash == 0) {
-    return "/";
-  }
-  return std::string(path.substr(0, slash));
 }
 
 bool create_directory_with_intermediate_directories(const std::string& path, std::uint16_t mode) {
@@ -125,25 +116,40 @@ bool copy(const std::string& source, const std::string& destination) {
     return false;
   }
 
-  auto [to, temporary_path] = temporary_file::create_beside(*target, 0666);
+  auto [to, lock, temporary_path] = temporary_file::create_beside(*target, 0666);
   if (!to) {
-    return folder_refuses_new_files(errno) && copy_in_place(from.get(), *target);
+    return temporary_file_refused(errno) && copy_in_place(from.get(), *target);
   }
+  const auto write_in_place = [&, &temporary_path = temporary_path] {
+    ::unlink(temporary_path.c_str());
+    return copy_in_place(from.get(), *target);
+  };
 
-  bool ok = copy_content(from.get(), to.get());
-  if (ok) {
-    struct stat existing {};
-    if (::stat(target->c_str(), &existing) == 0) {
+  // The copy takes the place of an existing destination with its owner and mode, as a rewrite would
+  // keep them; an owner this process cannot give the copy (another user's file) is kept by writing
+  // in place.
+  bool ok = true;
+  if (struct stat existing{}; ::stat(target->c_str(), &existing) == 0) {
+    struct stat made {};
+    if (::fstat(to.get(), &made) != 0) {
+      ok = false;
+    } else if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+               ::fchown(to.get(), existing.st_uid, existing.st_gid) != 0) {
+      return write_in_place();
+    } else {
       ok = ::fchmod(to.get(), existing.st_mode & 07777) == 0;
-      // Only the superuser can hand the file back to another owner; anyone else already owns it.
-      if (ok && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
-        (void)::fchown(to.get(), existing.st_uid, existing.st_gid);
-      }
     }
   }
+  ok = ok && copy_content(from.get(), to.get());
   ok = ok && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;
-  ok = ok && ::rename(temporary_path.c_str(), target->c_str()) == 0;
+  if (ok && ::rename(temporary_path.c_str(), target->c_str()) != 0) {
+    // A sticky folder lets only the owner replace a file that others may still rewrite.
+    if (errno == EPERM) {
+      return write_in_place();
+    }
+    ok = false;
+  }
   if (!ok) {
     ::unlink(temporary_path.c_str());
   }
@@ -161,7 +167,7 @@ bool copy_to_new_file(const std::string& source, const std::string& destination,
     return false;
   }
 
-  auto [to, temporary_path] = temporary_file::create_beside(destination, mode);
+  auto [to, lock, temporary_path] = temporary_file::create_beside(destination, mode);
   if (!to) {
     return false;
   }
@@ -172,7 +178,7 @@ bool copy_to_new_file(const std::string& source, const std::string& destination,
   if (ok) {
     // The final step refuses to replace: a destination made meanwhile by another process stays.
     if (::renameat2(AT_FDCWD, temporary_path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
-      return sync_directory(parent_directory(destination));
+      return synced_in_place(destination);
     }
     error = errno;
     // File systems without that kind of rename: a hard link fails the same way on an existing name.
@@ -185,7 +191,7 @@ bool copy_to_new_file(const std::string& source, const std::string& destination,
   }
   ::unlink(temporary_path.c_str());
   if (ok) {
-    return sync_directory(parent_directory(destination));
+    return synced_in_place(destination);
   }
   errno = error;
   return false;

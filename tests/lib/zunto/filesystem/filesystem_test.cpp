@@ -2,6 +2,7 @@
 
 #include "support/files.hpp"
 #include "support/permission_checks.hpp"
+#include "support/sync_recorder.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
@@ -9,13 +10,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
-
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -190,6 +193,65 @@ TEST(filesystem_death_test, copy_where_the_folder_takes_no_new_file_rewrites_the
       << "1: capabilities unchanged, 2: not copied, 3: copy onto itself lost it, 4: a file left in the folder";
 }
 
+// Where a file of the copier's cannot take the destination's place (a name too long for the
+// temporary one, an owner the copier cannot give away, a sticky folder that keeps another user's file
+// from being replaced, a refused rename), the destination itself is rewritten, keeping its owner and
+// mode. Cases of an unprivileged copier drop to another user in a death test's child, so each case
+// runs in one.
+TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_writes_in_place_where_it_must) {
+  enum class copier { superuser, another_user, refused_rename };
+  const struct {
+    const char* name;
+    copier who;
+    std::string destination; // in "folder"
+    mode_t folder_mode;
+    uid_t owner;
+    mode_t mode;
+  } cases[] = {
+      {"a name with no room for the temporary one's", copier::superuser, std::string(250, 'n'), 0755, 0, 0640},
+      {"another user's file, copied by the superuser", copier::superuser, "destination", 0755, hbd_test::another_user,
+       0646},
+      {"another user's file, copied by an unprivileged user", copier::another_user, "destination", 0777, 0, 0666},
+      {"another user's file in a sticky folder", copier::another_user, "destination", 01777, 0, 0666},
+      {"a rename refused", copier::refused_rename, "destination", 0755, 0, 0644},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto check = [&c] {
+      const hbd_test::temporary_directory directory;
+      const auto folder = directory.path() / "folder";
+      std::filesystem::create_directory(folder);
+      write_file(directory.path() / "source", "new");
+      const auto destination = folder / c.destination;
+      write_file(destination, "old content, longer than the new");
+      if (::chmod(directory.path().c_str(), 0755) != 0 || ::chmod((directory.path() / "source").c_str(), 0644) != 0 ||
+          ::chmod(folder.c_str(), c.folder_mode) != 0 || ::chown(destination.c_str(), c.owner, c.owner) != 0 ||
+          ::chmod(destination.c_str(), c.mode) != 0 || ::chdir(directory.path().c_str()) != 0) {
+        std::exit(1);
+      }
+      // The folders above are the superuser's alone: the copier works from within.
+      if (c.who == copier::another_user && !hbd_test::become_another_user()) {
+        std::exit(1);
+      }
+      if (c.who == copier::refused_rename) {
+        hbd_test::refuse_system_calls({__NR_rename, __NR_renameat, __NR_renameat2}, EPERM);
+      }
+      const auto relative = "folder/" + c.destination;
+      if (!zunto::filesystem::copy("source", relative) || read_file(relative) != "new") {
+        std::exit(2);
+      }
+      struct stat status {};
+      if (::stat(relative.c_str(), &status) != 0 || status.st_uid != c.owner || status.st_gid != c.owner ||
+          (status.st_mode & 07777) != c.mode) {
+        std::exit(4);
+      }
+      std::exit(entry_count("folder") == 1 ? 0 : 5);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
+        << "1: no setup, 2: not copied, 4: another owner or mode, 5: a file left in the folder";
+  }
+}
+
 TEST(filesystem, failed_copy_reports_false_and_leaves_the_destination_untouched) {
   hbd_test::temporary_directory directory;
   const auto source = directory.path() / "source";
@@ -252,6 +314,41 @@ TEST(filesystem, copy_to_new_file_makes_a_file_of_exactly_the_mode_and_never_rep
   EXPECT_EQ(entry_count(directory.path()), 5u); // no temporary file left behind
 }
 
+// A backup or a kept-aside copy is whole on the disk before it takes its name, and its name is on
+// the disk once it has: the folder is synced after, never before.
+TEST(filesystem, copy_to_new_file_syncs_the_file_then_puts_it_in_place_then_syncs_the_folder) {
+  hbd_test::temporary_directory directory;
+  const auto source = directory.path() / "source";
+  write_file(source, "the bytes");
+  const auto destination = directory.path() / "backup";
+
+  const hbd_test::sync_recorder recorder;
+  ASSERT_TRUE(zunto::filesystem::copy_to_new_file(source.string(), destination.string(), 0600));
+  const auto copy = hbd_test::identity_of(destination.c_str());
+  EXPECT_EQ(recorder.steps(), (std::vector{hbd_test::synced_step(copy), hbd_test::renamed_step(copy),
+                                           hbd_test::synced_step(hbd_test::identity_of(directory.path().c_str()))}));
+}
+
+// Once the copy has its name, a folder that cannot be opened to be synced (another user's, mode 0733:
+// written and entered, not read) leaves it a success; a failure there would make a second backup.
+TEST(filesystem_death_test, copy_to_new_file_in_a_folder_that_cannot_be_synced_succeeds) {
+  const auto check = [] {
+    hbd_test::temporary_directory directory;
+    const auto source = directory.path() / "source";
+    write_file(source, "the bytes");
+    const auto folder = directory.path() / "unreadable";
+    std::filesystem::create_directory(folder);
+    if (::chown(folder.c_str(), hbd_test::another_user, hbd_test::another_group) != 0 ||
+        ::chmod(folder.c_str(), 0733) != 0 || !hbd_test::obey_file_permissions()) {
+      std::exit(3);
+    }
+    const auto destination = folder / "backup";
+    const bool copied = zunto::filesystem::copy_to_new_file(source.string(), destination.string(), 0600);
+    std::exit(copied && read_file(destination) == "the bytes" ? 0 : 1);
+  };
+  EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: the copy failed, 3: no setup";
+}
+
 TEST(filesystem, copies_refuse_a_source_that_is_no_regular_file_without_waiting_on_it) {
   hbd_test::temporary_directory directory;
   const auto fifo = directory.path() / "fifo";
@@ -285,6 +382,12 @@ TEST(filesystem, resolve_symbolic_links_follows_the_links_at_the_end_of_a_path) 
   std::filesystem::create_symlink("../absolute", directory.path() / "sub/relative");
   std::filesystem::create_symlink("missing", directory.path() / "dangling");
   std::filesystem::create_symlink("loop", directory.path() / "loop");
+  // As many links as the kernel follows in one path, and one more: chain_<n> is n links from "file".
+  std::filesystem::create_symlink("file", directory.path() / "chain_1");
+  for (int links = 2; links <= 41; ++links) {
+    std::filesystem::create_symlink("chain_" + std::to_string(links - 1),
+                                    directory.path() / ("chain_" + std::to_string(links)));
+  }
 
   const struct {
     std::string path;
@@ -293,6 +396,7 @@ TEST(filesystem, resolve_symbolic_links_follows_the_links_at_the_end_of_a_path) 
       {root + "/file", root + "/file"},        {root + "/none", root + "/none"},
       {root + "/absolute", root + "/file"},    {root + "/sub/relative", root + "/file"},
       {root + "/dangling", root + "/missing"}, {root + "/loop", std::nullopt},
+      {root + "/chain_40", root + "/file"},    {root + "/chain_41", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
