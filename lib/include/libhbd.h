@@ -429,9 +429,9 @@ void libhbd_disable_frontmost_application_monitor(void);
 
 /* Log monitor */
 
-/* Called, about once a second when any of the backend's log files changed size, with the newest 250
- * dated lines of the logs and their rotated files merged in time order. The handle is valid during
- * the call only; read it with the two functions below. */
+/* Called, about once a second when any of the backend's log files changed size, with the last 250
+ * dated lines of the logs and their rotated files merged by time (a log whose clock went back keeps
+ * its own order). The handle is valid during the call only; read it with the two functions below. */
 typedef void (*libhbd_log_monitor_callback)(void* log_lines, void* context);
 
 void libhbd_enable_log_monitor(libhbd_log_monitor_callback callback, void* context);

@@ -7,6 +7,8 @@
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
+#include "zunto/json/parse_with_depth_limit.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <mutex>
 #include <stop_token>
@@ -44,6 +47,16 @@ std::vector<std::string> saved_profile_names() {
     names.push_back(profile.at("name").get<std::string>());
   }
   return names;
+}
+
+// What the library logs of a text that does not parse.
+std::string parse_error_of(const std::string& text) {
+  try {
+    zunto::json::parse_with_depth_limit(text);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
 }
 
 // The application's side: each configuration is saved (unless told otherwise) and its handle
@@ -251,6 +264,7 @@ TEST_F(libhbd_configuration_monitor_test, the_user_file_is_saved_with_a_backup_a
   hbd_test::write_file(system_file(), profiles_json("system"));
 
   auto& receiver = make_receiver();
+  receiver.keep_handles = true;
   libhbd_enable_configuration_monitor(configuration_receiver::callback, &receiver);
   ASSERT_EQ(receiver.all().size(), 1u);
   EXPECT_EQ(saved_profile_names(), std::vector<std::string>{"mine"});
@@ -266,7 +280,10 @@ TEST_F(libhbd_configuration_monitor_test, the_user_file_is_saved_with_a_backup_a
   // The same content written otherwise, then a file that does not parse, then a system file that
   // a user file hides: none gives a configuration; the next real change does.
   ASSERT_TRUE(run({"write", user_file().string(), nlohmann::json::parse(original).dump()}));
-  ASSERT_TRUE(run({"write", user_file().string(), "{ not json"}));
+  const std::string broken = "{ not json";
+  ASSERT_TRUE(run({"write", user_file().string(), broken}));
+  // Read on its own, not only together with the change after it.
+  ASSERT_TRUE(log_.wait_for_text("parse error in " + user_file().string() + ": " + parse_error_of(broken)));
   ASSERT_TRUE(run({"replace", system_file().string(), profiles_json("system 2")}));
   ASSERT_TRUE(run({"replace", user_file().string(), profiles_json("theirs")}));
   ASSERT_TRUE(receiver.wait_for(2));
@@ -277,8 +294,12 @@ TEST_F(libhbd_configuration_monitor_test, the_user_file_is_saved_with_a_backup_a
   // change by another process.
   ASSERT_TRUE(run({"replace", user_file().string(), profiles_json("theirs again")}));
   ASSERT_TRUE(receiver.wait_for(3));
-  EXPECT_EQ(receiver.all().size(), 3u);
-  EXPECT_TRUE(receiver.released_all());
+  std::vector<std::string> announced;
+  for (void* handle : receiver.kept()) {
+    announced.emplace_back(libhbd_core_configuration_get_profile_name(handle, 0));
+    libhbd_core_configuration_terminate(&handle);
+  }
+  EXPECT_EQ(announced, (std::vector<std::string>{"mine", "theirs", "theirs again"}));
 }
 
 // Another program that rewrites the file spells the same value otherwise: no configuration for it,

@@ -138,7 +138,7 @@ TEST_F(libhbd_log_monitor_test, what_is_no_readable_log_costs_neither_a_hang_nor
       {"link to /dev/zero",
        [](const auto& path) { hbd_test::make_hostile_file(path, hbd_test::hostile_file::endless_device); }},
       {"folder", [](const auto& path) { std::filesystem::create_directory(path); }},
-      // A file is read back no further than the bound, and that holds no whole line.
+      // Only the newest bytes of a file up to the bound are read, and they hold no whole line.
       {"one line larger than the bound",
        [](const auto& path) {
          append(path, "[2024-01-01 00:00:00.000] " +

@@ -18,11 +18,11 @@ std::optional<std::int64_t> find_date_number(std::string_view line);
 // The file's first rotated file, as the rotating file sink names it ("grabber.log" → "grabber.1.log").
 std::string rotated_log_file_path(const std::string& path);
 
-// The dated lines of the files and their first rotated files merged in time order; on equal dates a
-// file's line comes before its rotated file's, earlier paths before later ones. With a maximum other
-// than 0 only that many of the newest lines stay, each whole. Missing files and anything but regular
-// files are skipped without waiting; each file is read as impl::merge_log_file reads it (back from
-// its end, no more lines than the maximum).
+// The dated lines of the files and their first rotated files merged: repeatedly the reader whose
+// line has the smallest date gives its line, on equal dates a file before its rotated file and
+// earlier paths before later ones; a file whose clock went back is not sorted. With a maximum other
+// than 0 the last that many lines of the merge stay, each whole. Missing files and anything but
+// regular files are skipped without waiting; each file is read as impl::merge_log_file reads it.
 std::shared_ptr<std::deque<std::string>> read_log_files(const std::vector<std::string>& paths,
                                                         std::size_t max_line_count);
 

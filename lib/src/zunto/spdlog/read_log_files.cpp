@@ -5,7 +5,8 @@
 #include <spdlog/sinks/rotating_file_sink.h>
 
 #include <array>
-#include <exception>
+#include <cerrno>
+#include <cstdlib>
 
 namespace zunto::spdlog {
 
@@ -40,15 +41,33 @@ std::optional<std::int64_t> find_date_number(std::string_view line) {
       return std::nullopt;
     }
   }
-  std::string joined;
+  // 17 characters and a terminating null.
+  std::array<char, 18> joined{};
+  std::size_t size = 0;
+  bool only_digits = true;
+  std::int64_t number = 0;
   for (const auto& [position, count] : digits) {
-    joined += line.substr(position, count);
+    for (const char character : line.substr(position, count)) {
+      joined.at(size++) = character;
+      if (character >= '0' && character <= '9') {
+        number = (number * 10) + (character - '0');
+      } else {
+        only_digits = false;
+      }
+    }
   }
-  try {
-    return std::stoll(joined);
-  } catch (const std::exception&) {
+  // The usual line, without the general conversion's cost; 17 digits always fit.
+  if (only_digits) {
+    return number;
+  }
+  // What std::stoll takes: white space, a sign, and digits up to the first other character.
+  char* end = nullptr;
+  errno = 0;
+  const long long converted = std::strtoll(joined.data(), &end, 10);
+  if (end == joined.data() || errno == ERANGE) {
     return std::nullopt;
   }
+  return converted;
 }
 
 std::string rotated_log_file_path(const std::string& path) {
@@ -59,8 +78,8 @@ std::shared_ptr<std::deque<std::string>> read_log_files(const std::vector<std::s
                                                         std::size_t max_line_count) {
   std::vector<std::unique_ptr<impl::merge_log_file>> readers;
   for (const auto& path : paths) {
-    readers.push_back(std::make_unique<impl::merge_log_file>(path, max_line_count));
-    readers.push_back(std::make_unique<impl::merge_log_file>(rotated_log_file_path(path), max_line_count));
+    readers.push_back(std::make_unique<impl::merge_log_file>(path));
+    readers.push_back(std::make_unique<impl::merge_log_file>(rotated_log_file_path(path)));
   }
 
   auto result = std::make_shared<std::deque<std::string>>();
@@ -77,6 +96,7 @@ std::shared_ptr<std::deque<std::string>> read_log_files(const std::vector<std::s
     }
     if (!earliest->get_line().empty()) {
       result->push_back(earliest->get_line());
+      // Dropping the oldest as the merge goes gives what dropping them at its end would.
       if (max_line_count > 0 && result->size() > max_line_count) {
         result->pop_front();
       }

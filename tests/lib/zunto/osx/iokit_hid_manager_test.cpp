@@ -3,10 +3,13 @@
 #include "platform/iokit/notification.hpp"
 #include "support/event_log.hpp"
 #include "support/simulated_hid_device.hpp"
+#include "zunto/dispatcher/extra/dispatcher_client.hpp"
 #include "zunto/dispatcher/hardware_time_source.hpp"
+#include "zunto/thread_wait.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,13 +37,32 @@ protected:
   void start(std::vector<iokit_hid_manager::matching_dictionary> dictionaries,
              std::chrono::milliseconds delay = std::chrono::milliseconds(0)) {
     manager_ = std::make_unique<iokit_hid_manager>(dispatcher_, thread_, std::move(dictionaries), delay);
-    manager_->device_matched.connect([this](value_t id, zunto::cf::cf_ptr<platform::iokit::hid_device_ref> device) {
-      log_.push("matched " + id_text(id) + (device ? "" : " without device"));
-    });
+    manager_->device_matched.connect(
+        [this](value_t id, const zunto::cf::cf_ptr<platform::iokit::hid_device_ref>& device) {
+          log_.push("matched " + id_text(id) + (device ? "" : " without device"));
+        });
     manager_->device_terminated.connect([this](value_t id) { log_.push("terminated " + id_text(id)); });
     manager_->error_occurred.connect(
         [this](const std::string& message, zunto::osx::kern_return kr) { log_.push(message + " " + kr.to_string()); });
     manager_->async_start();
+  }
+
+  // Holds the run-loop thread, from the moment the manager's notifications are armed, until
+  // `release` is notified: the manager starts its service monitors on the dispatcher and they arm on
+  // the run-loop thread, each after what was queued before.
+  void hold_run_loop_once_armed(const std::shared_ptr<zunto::thread_wait>& release) {
+    zunto::dispatcher::extra::dispatcher_client client(dispatcher_);
+    auto armed = zunto::make_thread_wait();
+    client.enqueue_to_dispatcher(
+        [this, armed, release] {
+          thread_->enqueue([armed, release] {
+            armed->notify();
+            release->wait_notice();
+          });
+        },
+        zunto::dispatcher::time_point(1));
+    EXPECT_TRUE(armed->wait_notice_for(std::chrono::seconds(20)));
+    client.detach_from_dispatcher();
   }
 
   static iokit_hid_manager::matching_dictionary matching(zunto::hid::usage::value_t u) {
@@ -79,7 +101,12 @@ TEST_F(iokit_hid_manager_test, each_device_is_announced_once_and_its_end_after_t
 
 TEST_F(iokit_hid_manager_test, a_device_gone_before_its_announcement_is_never_announced) {
   start({matching(usage::keyboard)}, std::chrono::milliseconds(300));
+  // Come and gone once the notifications are armed (before, its end could not be seen at all), and
+  // both handled by the run-loop thread at once, well within the delay.
+  auto release = zunto::make_thread_wait();
+  hold_run_loop_once_armed(release);
   { simulated_hid_device brief({{1, 6}}, {}); }
+  release->notify();
   // A fence: announced after the brief device's announcement was due.
   simulated_hid_device lasting({{1, 6}}, {});
   ASSERT_TRUE(log_.wait_for("matched " + id_text(lasting.id())));

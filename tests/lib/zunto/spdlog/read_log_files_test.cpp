@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,14 @@ TEST(zunto_spdlog_find_date_number, reads_the_seventeen_digits_of_a_bracketed_ti
       {"[2024-01-02 03:04:05.678]", 20240102030405678}, // exactly 25 bytes
       {"[2024/01/02 03:04:05.678] [info] slashes", std::nullopt},
       {"[2024-01-02 03:04:05.678", std::nullopt}, // 24 bytes
+      {"[2024-01-02 03:04:05.678 [info] no closing bracket", std::nullopt},
       {"[2024-01-02T03:04:05.678] [info] no space", std::nullopt},
       {"[2024-01-02 03:04:05,678] [info] comma", std::nullopt},
       {"[abcd-01-02 03:04:05.678] [info] letters", std::nullopt},
+      // The digits are read as a string-to-integer conversion reads them.
+      {"[ +24-01-02 03:04:05.678] [info] space and sign", 240102030405678},
+      {"[-024-01-02 03:04:05.678] [info] below 0", -240102030405678},
+      {"[2024-0x-02 03:04:05.678] [info] up to a letter", 20240},
       {"  continuation line without a date, long enough", std::nullopt},
       {"", std::nullopt},
   };
@@ -47,7 +53,7 @@ TEST(zunto_spdlog_rotated_log_file_path, inserts_the_index_before_the_extension)
 class zunto_spdlog_read_log_files : public testing::Test {
 protected:
   std::string write(const std::string& name, const std::string& text) {
-    const auto path = (directory_.path() / name).string();
+    auto path = (directory_.path() / name).string();
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
@@ -93,6 +99,54 @@ TEST_F(zunto_spdlog_read_log_files, keeps_the_newest_lines_up_to_the_maximum) {
   EXPECT_EQ(lines->back(), "[2024-01-01 00:00:02.099] line 299");
 }
 
+// `count` lines at hh:mm, a millisecond apart.
+std::string lines_at(const char* time, int count, const char* text) {
+  std::string lines;
+  for (int i = 0; i < count; ++i) {
+    lines += fmt::format("[2024-01-01 {0}:00.{1:03}] {2} {3}\n", time, i, text, i);
+  }
+  return lines;
+}
+
+TEST_F(zunto_spdlog_read_log_files, merges_whole_files_by_the_smallest_date_at_hand_and_then_keeps_the_last_lines) {
+  const auto to_vector = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> contents;
+    std::size_t max_line_count;
+    std::vector<std::string> expected;
+  } cases[] = {
+      // The newest lines by date would be the observer's and the grabber's first ten; the merge
+      // ends with the grabber's lines after its clock went back.
+      {"a clock set back",
+       {lines_at("10:50", 10, "grabber") + lines_at("10:10", 250, "grabber after the step"),
+        lines_at("10:30", 10, "observer")},
+       250,
+       to_vector(lines_at("10:10", 250, "grabber after the step"))},
+      // An undated line is held as date 0 until picked: a date that converts below 0 comes first.
+      {"an undated line before a date below 0",
+       {"undated\n[-002-01-01 00:00:00.000] first file", "[-001-01-01 00:00:00.000] second file"},
+       0,
+       {"[-001-01-01 00:00:00.000] second file", "[-002-01-01 00:00:00.000] first file"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> paths;
+    for (const auto& content : c.contents) {
+      paths.push_back(write(fmt::format("{0}.log", paths.size()), content));
+    }
+    const auto lines = read_log_files(paths, c.max_line_count);
+    EXPECT_EQ(std::vector<std::string>(lines->begin(), lines->end()), c.expected);
+  }
+}
+
 // Each line's length and head: a failure names the lines without printing megabytes of them.
 std::vector<std::string> summary(const std::vector<std::string>& lines) {
   std::vector<std::string> result;
@@ -122,7 +176,7 @@ TEST_F(zunto_spdlog_read_log_files, hands_over_the_newest_lines_each_whole) {
   for (int i = 0; i < 50; ++i) {
     older_short_lines += dated_line(i, 40) + "\n";
   }
-  const std::string huge_line = dated_line(1, 300 * 1024);
+  const std::string huge_line = dated_line(1, std::size_t{300} * 1024);
 
   const struct {
     const char* name;
@@ -146,7 +200,7 @@ TEST_F(zunto_spdlog_read_log_files, hands_over_the_newest_lines_each_whole) {
   }
 }
 
-TEST_F(zunto_spdlog_read_log_files, reads_a_file_back_no_further_than_the_bound) {
+TEST_F(zunto_spdlog_read_log_files, reads_no_more_of_a_file_than_its_newest_bytes_up_to_the_bound) {
   using zunto::spdlog::impl::merge_log_file;
   const std::string newest = dated_line(3, 40);
   // Lines that reach past the bound are left out whole.

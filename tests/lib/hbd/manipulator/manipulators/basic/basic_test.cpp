@@ -54,13 +54,23 @@ TEST_F(basic_test, simultaneous_keys_inside_and_outside_the_threshold) {
   EXPECT_EQ(harness->output(), (lines{"c down", "c up"}));
 }
 
-TEST_F(basic_test, a_key_outside_the_threshold_passes) {
+TEST_F(basic_test, a_key_counts_up_to_the_threshold_s_end_and_not_past_it) {
   parameters_.set_value("basic.simultaneous_threshold_milliseconds", 50);
-  auto harness = make({{"from", simultaneous_ab}, {"to", {{"key_code", "c"}}}});
-  harness->key(a, event_type::key_down, 0);
-  harness->key(b, event_type::key_down, 80);
-  harness->process(200);
-  EXPECT_EQ(harness->output(), (lines{"a down", "b down"}));
+  const struct {
+    std::int64_t second_key;
+    lines expected;
+  } rows[] = {
+      {50, {"c down"}},
+      {51, {"a down", "b down"}},
+      {80, {"a down", "b down"}},
+  };
+  for (const auto& r : rows) {
+    auto harness = make({{"from", simultaneous_ab}, {"to", {{"key_code", "c"}}}});
+    harness->key(a, event_type::key_down, 0);
+    harness->key(b, event_type::key_down, r.second_key);
+    harness->process(200);
+    EXPECT_EQ(harness->output(), r.expected) << r.second_key;
+  }
 }
 
 TEST_F(basic_test, waits_inside_the_threshold_then_passes) {
@@ -76,7 +86,8 @@ TEST_F(basic_test, waits_inside_the_threshold_then_passes) {
     EXPECT_EQ(marker.get_input_delay().count(),
               (hbd_test::manipulator_harness::at(50) - hbd_test::manipulator_harness::at(0)).count());
   });
-  EXPECT_EQ(harness->process(100), manipulate_result::passed);
+  // At the threshold's end the wait is over.
+  EXPECT_EQ(harness->process(50), manipulate_result::passed);
   EXPECT_EQ(harness->output(), (lines{"wait single lazy", "a down"}));
 }
 
@@ -106,6 +117,41 @@ TEST_F(basic_test, key_order_and_interruptions) {
   }
 }
 
+TEST_F(basic_test, a_strict_key_up_order_decides_once_the_releases_it_needs_are_queued) {
+  parameters_.set_value("basic.simultaneous_threshold_milliseconds", 50);
+  struct row {
+    const char* name;
+    std::vector<std::pair<std::int32_t, event_type>> keys;
+    lines expected;
+  };
+  // Of two keys, the first release settles the order.
+  const row rows[] = {
+      {"a released first",
+       {{a, event_type::key_down}, {b, event_type::key_down}, {a, event_type::key_up}},
+       {"c down", "c up"}},
+      {"both released in order",
+       {{a, event_type::key_down}, {b, event_type::key_down}, {a, event_type::key_up}, {b, event_type::key_up}},
+       {"c down", "c up"}},
+      {"b released first",
+       {{a, event_type::key_down}, {b, event_type::key_down}, {b, event_type::key_up}},
+       {"a down", "b down", "b up"}},
+      {"none released yet", {{a, event_type::key_down}, {b, event_type::key_down}}, {"wait single lazy"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    json from = simultaneous_ab;
+    from["simultaneous_options"] = {{"key_up_order", "strict"}};
+    auto harness = make({{"from", from}, {"to", {{"key_code", "c"}}}});
+    std::int64_t time = 0;
+    for (const auto& [key, type] : r.keys) {
+      harness->key(key, type, time += 5);
+    }
+    // Still inside the threshold.
+    harness->process(30);
+    EXPECT_EQ(harness->output(), r.expected);
+  }
+}
+
 TEST_F(basic_test, key_up_when_all_posts_at_the_last_release) {
   json from = simultaneous_ab;
   from["simultaneous_options"] = {{"key_up_when", "all"}, {"to_after_key_up", {{"key_code", "escape"}}}};
@@ -129,6 +175,9 @@ TEST_F(basic_test, to_if_alone_needs_a_short_lonely_press) {
   };
   const row rows[] = {
       {100, false, {"left_shift down", "left_shift up", "escape down", "escape up"}},
+      // The timeout is 1000 ms: a press held that long is not alone any more.
+      {999, false, {"left_shift down", "left_shift up", "escape down", "escape up"}},
+      {1000, false, {"left_shift down", "left_shift up"}},
       {2000, false, {"left_shift down", "left_shift up"}},
       {100, true, {"left_shift down", "b down", "left_shift up"}},
   };
@@ -284,7 +333,7 @@ TEST_F(basic_test, timed_actions_and_the_event_path_never_race) {
             {"to", {{"key_code", "b"}}},
             {"to_if_held_down", {{"key_code", "c"}}},
             {"to_delayed_action", {{"to_if_invoked", {{"key_code", "d"}}}, {"to_if_canceled", {{"key_code", "e"}}}}}});
-  for (int i = 0; i < 200; ++i) {
+  for (std::int64_t i = 0; i < 200; ++i) {
     harness->key(a, event_type::key_down, i * 10);
     harness->process(i * 10);
     harness->key(a, event_type::key_up, i * 10 + 5);

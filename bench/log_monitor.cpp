@@ -1,0 +1,93 @@
+// The log monitor's merge of the backend's logs, each file and its rotated file of the given size
+// in KiB with timestamped lines, down to its newest 250 lines: against reading the same files line
+// by line and keeping the last 250 lines read, which every merge of whole files has to do at least.
+
+#include "support/ratio.hpp"
+#include "support/scratch_folder.hpp"
+#include "zunto/spdlog/read_log_files.hpp"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <deque>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t max_line_count = 250;
+constexpr int log_count = 5;
+
+class log_folder final {
+public:
+  explicit log_folder(std::size_t kibibytes) : folder_("hbd_bench_log_monitor") {
+    for (int log = 0; log < log_count; ++log) {
+      const auto path = fmt::format("{0}/log{1}.log", folder_.path(), log);
+      paths_.push_back(path);
+      // The rotated file holds the older half of the lines.
+      write(zunto::spdlog::rotated_log_file_path(path), log, 0, kibibytes);
+      write(path, log, 1, kibibytes);
+    }
+  }
+
+  const std::vector<std::string>& paths() const { return paths_; }
+
+  std::vector<std::string> all_files() const {
+    std::vector<std::string> files;
+    for (const auto& path : paths_) {
+      files.push_back(path);
+      files.push_back(zunto::spdlog::rotated_log_file_path(path));
+    }
+    return files;
+  }
+
+private:
+  static void write(const std::string& path, int log, int half, std::size_t kibibytes) {
+    std::ofstream stream(path, std::ios::binary);
+    std::size_t written = 0;
+    for (int i = 0; written < kibibytes * 1024; ++i) {
+      // The logs' lines interleave in time.
+      const int millisecond = (half * 10'000'000) + (i * log_count) + log;
+      const auto line = fmt::format("[2024-01-01 {0:02}:{1:02}:{2:02}.{3:03}] [info] [grabber] device {4} is grabbed\n",
+                                    millisecond / 3'600'000 % 24, millisecond / 60'000 % 60, millisecond / 1000 % 60,
+                                    millisecond % 1000, i);
+      stream << line;
+      written += line.size();
+    }
+  }
+
+  hbd_bench::scratch_folder folder_;
+  std::vector<std::string> paths_;
+};
+
+void log_files_merged(benchmark::State& state) {
+  const log_folder folder(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zunto::spdlog::read_log_files(folder.paths(), max_line_count));
+  }
+}
+
+void log_files_read_line_by_line(benchmark::State& state) {
+  const log_folder folder(static_cast<std::size_t>(state.range(0)));
+  const auto files = folder.all_files();
+  for (auto _ : state) {
+    std::deque<std::string> lines;
+    for (const auto& file : files) {
+      std::ifstream stream(file, std::ios::binary);
+      for (std::string line; std::getline(stream, line);) {
+        lines.push_back(std::move(line));
+        if (lines.size() > max_line_count) {
+          lines.pop_front();
+        }
+      }
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+}
+
+} // namespace
+
+BENCHMARK(log_files_merged)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(log_files_read_line_by_line)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+HBD_BENCH_RATIO("log_files_merged", "log_files_read_line_by_line");
