@@ -7,6 +7,7 @@
 #include "services/IndicatorTypes.hpp"
 #include "services/LaunchAtLogin.hpp"
 #include "services/Updater.hpp"
+#include "views/Accessible.hpp"
 #include "views/VimKeyPicker.hpp"
 
 #include <QCheckBox>
@@ -34,6 +35,7 @@ QWidget* row(const QString& caption, QWidget* control, bool padded) {
     auto* text = new QLabel(caption, row);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
+    text->setBuddy(control);
     layout->addWidget(text);
   }
   control->setParent(row);
@@ -44,6 +46,7 @@ QWidget* row(const QString& caption, QWidget* control, bool padded) {
 } // namespace
 
 IconStylePicker::IconStylePicker(QWidget* parent) : QComboBox(parent) {
+  Accessible::install();
   setObjectName(DefaultsKeys::iconStyle);
   setMaximumWidth(pickerMaximumWidth);
   addItems({rawValue(IconStyle::MenuBar), rawValue(IconStyle::Hidden)});
@@ -64,6 +67,7 @@ IconStylePicker::IconStylePicker(QWidget* parent) : QComboBox(parent) {
 
 GeneralSettingsView::GeneralSettingsView(GrellanKit_& kit, Hobbard& hobbard, Updater& updater, QWidget* parent)
     : QWidget(parent), kit_(kit), settingsGroup_(new QWidget(this)), vimKey_(GrellanKit_::storedVimKey()) {
+  Accessible::install();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
 
