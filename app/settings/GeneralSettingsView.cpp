@@ -60,8 +60,11 @@ IconStylePicker::IconStylePicker(QWidget* parent) : QComboBox(parent) {
     UserDefaults::standard().setValue(DefaultsKeys::menuBarEnabled, style == rawValue(IconStyle::MenuBar));
   });
   observation_ = UserDefaults::standard().observe(DefaultsKeys::iconStyle, true, [this](const auto&) {
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(findText(storedIconStyle()));
+    {
+      const QSignalBlocker blocker(this);
+      setCurrentIndex(findText(storedIconStyle()));
+    }
+    Accessible::showChoiceInList(*this);
   });
 }
 

@@ -37,8 +37,11 @@ MyPicker::MyPicker(const QString& key, const QStringList& options, QWidget* pare
   connect(this, &QComboBox::activated, this,
           [this, key](int index) { UserDefaults::standard().setValue(key, itemText(index)); });
   observation_ = UserDefaults::standard().observe(key, true, [this, key](const auto&) {
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(findText(UserDefaults::standard().stringValue(key).value_or(QString()), Qt::MatchExactly));
+    {
+      const QSignalBlocker blocker(this);
+      setCurrentIndex(findText(UserDefaults::standard().stringValue(key).value_or(QString()), Qt::MatchExactly));
+    }
+    Accessible::showChoiceInList(*this);
   });
 }
 

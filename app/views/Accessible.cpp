@@ -74,7 +74,11 @@ public:
 // selected child of its list. Without a label it is named by the entry, as Qt names it.
 class LabelledComboBox final : public QAccessibleWidget {
 public:
-  explicit LabelledComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+  explicit LabelledComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {
+    // A reader learns the chosen entry from the list's selection: Qt's bridge passes no value text.
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { showChoiceInList(*box); });
+    showChoiceInList(*box);
+  }
 
   QString text(QAccessible::Text type) const override {
     if (type == QAccessible::Value) {
@@ -176,6 +180,19 @@ void install() {
     return true;
   }();
   (void)installed;
+}
+
+void showChoiceInList(QComboBox& box) {
+  QItemSelectionModel* selection = box.view()->selectionModel();
+  if (selection == nullptr) {
+    return;
+  }
+  const QModelIndex entry = box.model()->index(box.currentIndex(), box.modelColumn(), box.rootModelIndex());
+  if (entry.isValid()) {
+    selection->select(entry, QItemSelectionModel::ClearAndSelect);
+  } else {
+    selection->clearSelection();
+  }
 }
 
 void setRole(QWidget& widget, QAccessible::Role role) {

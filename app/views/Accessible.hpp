@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QString>
 
+class QComboBox;
 class QPainter;
 class QWidget;
 
@@ -14,6 +15,10 @@ namespace grellan::Accessible {
 // that can be pressed; and plain widgets in the role `setRole` gave them. A widget's interface is made
 // once, at its first event or query: install before the widgets are made.
 void install();
+
+// Selects the pop-up's chosen entry in its list, where a reader finds it. Changes of the choice are
+// followed by themselves; one made with the pop-up's signals blocked calls this.
+void showChoiceInList(QComboBox& box);
 
 // The role a plain widget (a container that is no Qt control) shows; it has none of its own.
 void setRole(QWidget& widget, QAccessible::Role role);

@@ -20,11 +20,14 @@ VimKeyPicker::KeyNames VimKeyPicker::defaultKeyNames() {
 }
 
 void VimKeyPicker::reload() {
-  const QSignalBlocker blocker(this);
-  clear();
-  addItems(keyNames_());
-  // A stored name the engine does not list selects nothing; it stays stored until the user picks.
-  setCurrentIndex(findText(vimKey_(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+  {
+    const QSignalBlocker blocker(this);
+    clear();
+    addItems(keyNames_());
+    // A stored name the engine does not list selects nothing; it stays stored until the user picks.
+    setCurrentIndex(findText(vimKey_(), Qt::MatchExactly | Qt::MatchCaseSensitive));
+  }
+  Accessible::showChoiceInList(*this);
 }
 
 void VimKeyPicker::showPopup() {

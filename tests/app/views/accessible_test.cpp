@@ -1,10 +1,10 @@
 #include "views/Accessible.hpp"
 
+#include "support/app/platform/url_recorder.hpp"
+#include "support/app/platform/widgets.hpp"
 #include "views/AboutView.hpp"
 #include "views/Link.hpp"
 #include "views/PercentageRing.hpp"
-#include "support/app/platform/url_recorder.hpp"
-#include "support/app/platform/widgets.hpp"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -80,9 +80,12 @@ TEST_F(AccessibleTest, a_pop_up_is_named_by_its_label_and_its_value_is_the_chose
   EXPECT_EQ(reader->text(QAccessible::Value), "Time");
   labelled->setCurrentIndex(1);
   EXPECT_EQ(reader->text(QAccessible::Value), "None");
+  // The entry is also the one selected in the pop-up's list, where a reader finds it.
+  EXPECT_EQ(labelled->view()->selectionModel()->selectedIndexes(), QModelIndexList{labelled->model()->index(1, 0)});
   labelled->setCurrentIndex(-1);
   EXPECT_EQ(reader->text(QAccessible::Name), "Top widget");
   EXPECT_EQ(reader->text(QAccessible::Value), "");
+  EXPECT_TRUE(labelled->view()->selectionModel()->selectedIndexes().isEmpty());
   ASSERT_EQ(reader->childCount(), 1);
   EXPECT_EQ(reader->child(0)->object(), static_cast<QObject*>(labelled->view()));
   EXPECT_EQ(reader->indexOfChild(reader->child(0)), 0);
