@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.hpp"
 #include "services/DefaultsKeys.hpp"
 #include "services/WidestScreen.hpp"
+#include "views/Accessible.hpp"
 
 #include <QTimer>
 
@@ -97,8 +98,9 @@ IndicatorWindow::~IndicatorWindow() {
 }
 
 void IndicatorWindow::setup() {
+  Accessible::install();
   imageView_ = new IndicatorImageView(onScreenFrame().size(), this);
-  imageView_->setIndicator(IndicatorState::Insert);
+  setIndicator(IndicatorState::Insert);
   setMouseTracking(true);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -145,17 +147,23 @@ void IndicatorWindow::changeIndicator(const QVariant& object) {
   }
   switch (object.toLongLong()) {
     case 0:
-      imageView_->setIndicator(IndicatorState::Insert);
+      setIndicator(IndicatorState::Insert);
       break;
     case 1:
-      imageView_->setIndicator(IndicatorState::Visual);
+      setIndicator(IndicatorState::Visual);
       break;
     case 2:
-      imageView_->setIndicator(IndicatorState::Vim);
+      setIndicator(IndicatorState::Vim);
       break;
     default:
       break;
   }
+}
+
+void IndicatorWindow::setIndicator(IndicatorState state) {
+  imageView_->setIndicator(state);
+  // A reader hears the mode by name; the change of name is announced.
+  setAccessibleName(name(state));
 }
 
 void IndicatorWindow::mouseEntered() {

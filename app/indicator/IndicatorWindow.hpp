@@ -53,6 +53,8 @@ protected:
 
 private:
   void setup();
+  // Shows the mode and names the window after it.
+  void setIndicator(IndicatorState state);
   void moveTo(const QRectF& frame, bool animated);
 
   double scale_ = 0.5;

@@ -36,6 +36,11 @@ QString character(IndicatorState state) {
   return letters[static_cast<std::size_t>(state)];
 }
 
+QString name(IndicatorState state) {
+  static const std::array<QString, 3> names = {"Insert", "Vim", "Visual"};
+  return names[static_cast<std::size_t>(state)];
+}
+
 int rawValue(IndicatorLocation location) { return static_cast<int>(location); }
 
 std::optional<IndicatorLocation> indicatorLocationFromRawValue(qint64 raw) {

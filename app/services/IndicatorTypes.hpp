@@ -17,6 +17,8 @@ enum class IndicatorState { Insert, Vim, Visual };
 
 QColor color(IndicatorState state);
 QString character(IndicatorState state);
+// The mode's name, as a reader announces the badge ("Insert", "Vim", "Visual").
+QString name(IndicatorState state);
 
 // Where the badge sits; the raw value is what "indicatorLocation" stores.
 enum class IndicatorLocation {

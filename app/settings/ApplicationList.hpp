@@ -4,9 +4,12 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
-class QListWidget;
+class QLabel;
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace grellan {
 
@@ -15,7 +18,10 @@ namespace grellan {
 std::optional<QString> bundleIdentifier(const QString& appName);
 
 // A list of application identifiers, each with a delete button, and a last row whose button asks
-// the user for an application to add. Every change is announced with the whole list.
+// the user for an application to add. Every change is announced with the whole list. The rows are
+// widgets of their own, so the keyboard reaches every button in the order shown and a screen reader
+// meets a list whose items carry the identifiers and their buttons; the list takes the name its
+// label gives it.
 class ApplicationList final : public QWidget {
   Q_OBJECT
 
@@ -32,6 +38,9 @@ public:
   // change nothing.
   void addApplication();
 
+  // Names the list as `label` shows.
+  void setLabel(QLabel& label);
+
   QPushButton* addButton() const { return addButton_; }
   // The delete button of the row at `row`; null when there is no such row.
   QPushButton* deleteButton(int row) const;
@@ -45,7 +54,11 @@ private:
   void rebuild();
 
   QStringList identifiers_;
-  QListWidget* list_;
+  QScrollArea* scrollArea_;
+  // The rows inside the scroll area, under the list's name.
+  QWidget* content_;
+  QVBoxLayout* rows_ = nullptr;
+  std::vector<QPushButton*> deleteButtons_;
   QPushButton* addButton_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "services/IndicatorTypes.hpp"
 #include "services/LaunchAtLogin.hpp"
 #include "services/Updater.hpp"
+#include "views/Accessible.hpp"
 #include "views/VimKeyPicker.hpp"
 
 #include <QCheckBox>
@@ -34,6 +35,7 @@ QWidget* row(const QString& caption, QWidget* control, bool padded) {
     auto* text = new QLabel(caption, row);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
+    text->setBuddy(control);
     layout->addWidget(text);
   }
   control->setParent(row);
@@ -44,6 +46,7 @@ QWidget* row(const QString& caption, QWidget* control, bool padded) {
 } // namespace
 
 IconStylePicker::IconStylePicker(QWidget* parent) : QComboBox(parent) {
+  Accessible::install();
   setObjectName(DefaultsKeys::iconStyle);
   setMaximumWidth(pickerMaximumWidth);
   addItems({rawValue(IconStyle::MenuBar), rawValue(IconStyle::Hidden)});
@@ -57,13 +60,17 @@ IconStylePicker::IconStylePicker(QWidget* parent) : QComboBox(parent) {
     UserDefaults::standard().setValue(DefaultsKeys::menuBarEnabled, style == rawValue(IconStyle::MenuBar));
   });
   observation_ = UserDefaults::standard().observe(DefaultsKeys::iconStyle, true, [this](const auto&) {
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(findText(storedIconStyle()));
+    {
+      const QSignalBlocker blocker(this);
+      setCurrentIndex(findText(storedIconStyle()));
+    }
+    Accessible::showChoiceInList(*this);
   });
 }
 
 GeneralSettingsView::GeneralSettingsView(GrellanKit_& kit, Hobbard& hobbard, Updater& updater, QWidget* parent)
     : QWidget(parent), kit_(kit), settingsGroup_(new QWidget(this)), vimKey_(GrellanKit_::storedVimKey()) {
+  Accessible::install();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(20, 20, 20, 20);
 

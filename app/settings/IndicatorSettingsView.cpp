@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.hpp"
 #include "services/DefaultsKeys.hpp"
+#include "views/Accessible.hpp"
 #include "views/IndicatorLocationPicker.hpp"
 
 #include <QHBoxLayout>
@@ -33,10 +34,14 @@ QWidget* sliderRow(const QString& title, const QString& low, const QString& high
   // Takes the width it is offered up to the maximum, as a slider row does; not only its small hint.
   row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* layout = new QVBoxLayout(row);
-  layout->addWidget(new QLabel(title, row), 0, Qt::AlignHCenter);
+  auto* label = new QLabel(title, row);
+  layout->addWidget(label, 0, Qt::AlignHCenter);
   slider = new QSlider(Qt::Horizontal, row);
   slider->setObjectName(key);
   slider->setRange(0, IndicatorSettingsView::sliderSteps);
+  slider->setSingleStep(IndicatorSettingsView::singleStep);
+  slider->setPageStep(IndicatorSettingsView::pageStep);
+  label->setBuddy(slider);
   layout->addWidget(slider);
   auto* marks = new QHBoxLayout;
   marks->addWidget(new QLabel(low, row));
@@ -67,6 +72,7 @@ QHBoxLayout* centred(QWidget* row) {
 } // namespace
 
 IndicatorSettingsView::IndicatorSettingsView(QWidget* parent) : QWidget(parent) {
+  Accessible::install();
   auto* layout = new QVBoxLayout(this);
 
   auto* picker = new IndicatorLocationPicker(tr("Location: "), IndicatorLocationPicker::storedLocation(), this);

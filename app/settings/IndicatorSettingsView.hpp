@@ -21,6 +21,9 @@ public:
   static constexpr double defaultSize = 0.5;
   // Slider steps over 0.0 to 1.0; fine enough to feel continuous.
   static constexpr int sliderSteps = 1000;
+  // An arrow key moves the slider 1 %, a page key 10 %.
+  static constexpr int singleStep = sliderSteps / 100;
+  static constexpr int pageStep = sliderSteps / 10;
 
   explicit IndicatorSettingsView(QWidget* parent = nullptr);
 

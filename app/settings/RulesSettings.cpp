@@ -9,14 +9,15 @@
 
 namespace grellan {
 
-RulesSettings::RulesSettings(GrellanKit_& kit, QWidget* parent)
-    : QWidget(parent),
-      kit_(kit),
-      ignoredApps_(new ApplicationList(this)),
-      showActiveModificationsButton_(new QPushButton(tr("Show active modifications"), this)) {
+RulesSettings::RulesSettings(GrellanKit_& kit, QWidget* parent) : QWidget(parent), kit_(kit) {
   auto* layout = new QVBoxLayout(this);
   layout->addStretch();
-  layout->addWidget(new QLabel(tr("Ignore Vim modifications in specific apps"), this), 0, Qt::AlignHCenter);
+  // Made in the order shown, which a reader follows.
+  auto* title = new QLabel(tr("Ignore Vim modifications in specific apps"), this);
+  layout->addWidget(title, 0, Qt::AlignHCenter);
+  ignoredApps_ = new ApplicationList(this);
+  showActiveModificationsButton_ = new QPushButton(tr("Show active modifications"), this);
+  ignoredApps_->setLabel(*title);
   auto* list = new QVBoxLayout;
   list->setContentsMargins(8, 8, 8, 8);
   list->addWidget(ignoredApps_);

@@ -29,8 +29,8 @@ protected:
 
 private:
   GrellanKit_& kit_;
-  ApplicationList* ignoredApps_;
-  QPushButton* showActiveModificationsButton_;
+  ApplicationList* ignoredApps_ = nullptr;
+  QPushButton* showActiveModificationsButton_ = nullptr;
 };
 
 } // namespace grellan

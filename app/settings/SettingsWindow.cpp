@@ -6,6 +6,7 @@
 #include "settings/IndicatorSettingsView.hpp"
 #include "settings/RulesSettings.hpp"
 #include "settings/WidgetSettingsView.hpp"
+#include "views/Accessible.hpp"
 
 #include <QIcon>
 #include <QMenuBar>
@@ -20,6 +21,7 @@ SettingsWindow::SettingsWindow(GrellanKit_& kit, Hobbard& hobbard, Updater& upda
       menuBar_(new QMenuBar(this)),
       tabs_(new QTabWidget(this)),
       general_(new GeneralSettingsView(kit, hobbard, updater)) {
+  Accessible::install();
   setWindowTitle(tr("Settings"));
   auto* layout = new QVBoxLayout(this);
   layout->setMenuBar(menuBar_);

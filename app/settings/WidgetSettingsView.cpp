@@ -1,10 +1,11 @@
 #include "settings/WidgetSettingsView.hpp"
 
 #include "platform/UserDefaults.hpp"
-#include "platform/Workspace.hpp"
 #include "services/DefaultsKeys.hpp"
 #include "services/Widget.hpp"
 #include "settings/ApplicationList.hpp"
+#include "views/Accessible.hpp"
+#include "views/Link.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,26 +30,33 @@ QStringList widgetNames() {
 } // namespace
 
 MyPicker::MyPicker(const QString& key, const QStringList& options, QWidget* parent) : QComboBox(parent) {
+  Accessible::install();
   setObjectName(key);
   setMaximumWidth(pickerMaximumWidth);
   addItems(options);
   connect(this, &QComboBox::activated, this,
           [this, key](int index) { UserDefaults::standard().setValue(key, itemText(index)); });
   observation_ = UserDefaults::standard().observe(key, true, [this, key](const auto&) {
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(findText(UserDefaults::standard().stringValue(key).value_or(QString()), Qt::MatchExactly));
+    {
+      const QSignalBlocker blocker(this);
+      setCurrentIndex(findText(UserDefaults::standard().stringValue(key).value_or(QString()), Qt::MatchExactly));
+    }
+    Accessible::showChoiceInList(*this);
   });
 }
 
-WidgetSettingsView::WidgetSettingsView(QWidget* parent) : QWidget(parent), electronApps_(new ApplicationList(this)) {
+WidgetSettingsView::WidgetSettingsView(QWidget* parent) : QWidget(parent) {
+  Accessible::install();
   auto* layout = new QVBoxLayout(this);
 
   auto* pickers = new QVBoxLayout;
   const auto pickerBlock = [this, pickers](const QString& title, const QString& key) {
     auto* block = new QVBoxLayout;
     block->setContentsMargins(8, 8, 8, 8);
-    block->addWidget(new QLabel(title, this), 0, Qt::AlignHCenter);
+    auto* label = new QLabel(title, this);
+    block->addWidget(label, 0, Qt::AlignHCenter);
     auto* picker = new MyPicker(key, widgetNames(), this);
+    label->setBuddy(picker);
     block->addWidget(picker, 0, Qt::AlignHCenter);
     pickers->addLayout(block);
     return picker;
@@ -70,15 +78,18 @@ WidgetSettingsView::WidgetSettingsView(QWidget* parent) : QWidget(parent), elect
 
   auto* electron = new QVBoxLayout;
   electron->setContentsMargins(8, 8, 8, 8);
-  electron->addWidget(new QLabel(tr("Enable selection observing in Electron apps"), this), 0, Qt::AlignHCenter);
+  auto* electronTitle = new QLabel(tr("Enable selection observing in Electron apps"), this);
+  electron->addWidget(electronTitle, 0, Qt::AlignHCenter);
+  // Made after the pickers: the focus chain follows the order on screen.
+  electronApps_ = new ApplicationList(this);
+  electronApps_->setLabel(*electronTitle);
   electronApps_->setIdentifiers(
       UserDefaults::standard().stringListValue(DefaultsKeys::enabledElectronApps).value_or(QStringList()));
   electron->addWidget(electronApps_);
   auto* performance = new QHBoxLayout;
   performance->addWidget(new QLabel(tr("Observing selection in Electron apps requires more performance."), this));
-  auto* info = new QLabel(QString("<a href=\"%1\">%2</a>").arg(electronAccessibilityUrl, tr("Info")), this);
+  auto* info = makeLink(tr("Info"), QUrl(electronAccessibilityUrl), this);
   info->setObjectName("info");
-  connect(info, &QLabel::linkActivated, this, [](const QString& link) { Workspace::openUrl(QUrl(link)); });
   performance->addWidget(info);
   electron->addLayout(performance);
   electron->addWidget(new QLabel(tr("Removing app from the list requires a re-login"), this), 0, Qt::AlignHCenter);

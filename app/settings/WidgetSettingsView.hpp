@@ -42,7 +42,7 @@ public:
 private:
   MyPicker* topPicker_ = nullptr;
   MyPicker* bottomPicker_ = nullptr;
-  ApplicationList* electronApps_;
+  ApplicationList* electronApps_ = nullptr;
 };
 
 } // namespace grellan

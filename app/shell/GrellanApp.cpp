@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.hpp"
 #include "platform/engine/GRKGrellanKit.hpp"
 #include "services/DefaultsKeys.hpp"
+#include "views/Accessible.hpp"
 
 #include <QCursor>
 
@@ -10,6 +11,8 @@ namespace grellan {
 
 GrellanApp::GrellanApp(std::ostream& output, const std::shared_future<void>& fontConfigurationLoaded)
     : warmUp_(fontConfigurationLoaded) {
+  // Before the first window, so every widget meets a reader through grellan's interfaces.
+  Accessible::install();
   const auto storedMenuBarEnabled = [] {
     return UserDefaults::standard().boolValue(DefaultsKeys::menuBarEnabled).value_or(true);
   };

@@ -14,10 +14,11 @@
 namespace grellan {
 
 MenuItems::MenuItems()
-    : application_(std::make_unique<QMenu>(tr("grellan"))),
-      file_(std::make_unique<QMenu>(tr("File"))),
-      edit_(std::make_unique<QMenu>(tr("Edit"))),
-      help_(std::make_unique<QMenu>(tr("Help"))) {
+    // Alt and the marked letter opens a menu; the marks are not shown.
+    : application_(std::make_unique<QMenu>(tr("&grellan"))),
+      file_(std::make_unique<QMenu>(tr("&File"))),
+      edit_(std::make_unique<QMenu>(tr("&Edit"))),
+      help_(std::make_unique<QMenu>(tr("&Help"))) {
   addAboutItem(*application_);
   addSettingsItem(*application_, settingsShortcut());
   addQuitItem(*application_, QKeySequence(Qt::CTRL | Qt::Key_Q));

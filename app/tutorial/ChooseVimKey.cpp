@@ -30,6 +30,7 @@ Tutorial::ChooseVimKey::ChooseVimKey(Binding<int> tutorialStep, GrellanKit_& kit
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
+  title->setBuddy(picker_);
 
   auto* layout = new QVBoxLayout(this);
   stack(*layout, {text(Tutorial::tr("Choose the Vim mode key"), true),

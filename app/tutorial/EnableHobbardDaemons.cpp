@@ -37,6 +37,7 @@ void Tutorial::EnableHobbardDaemons::showLayout() {
   const bool notPermitted = hobbard_.inputMonitoringNotPermitted();
   notPermitted_->setVisible(notPermitted);
   permitted_->setVisible(!notPermitted);
+  nameAfterHeading();
 }
 
 } // namespace grellan

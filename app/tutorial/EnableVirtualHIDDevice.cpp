@@ -67,6 +67,7 @@ void Tutorial::EnableVirtualHIDDevice::showLayout(bool animated) {
   enabled_->setVisible(!notLoaded);
   activate_->setVisible(!activatePressed_);
   allow_->setVisible(activatePressed_);
+  nameAfterHeading();
   if (animated && changed) {
     DefaultAnimation::fadeIn(*shown);
   }

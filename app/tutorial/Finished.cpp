@@ -46,6 +46,6 @@ QString Tutorial::Finished::usage(const QString& vimKey) {
 
 QUrl Tutorial::Finished::openVimTutorial() { return QUrl("https://www.openvim.com/"); }
 
-void Tutorial::Finished::refresh() { usage_->setText(usage(GrellanKit_::storedVimKey())); }
+void Tutorial::Finished::refresh() { setText(*usage_, usage(GrellanKit_::storedVimKey())); }
 
 } // namespace grellan

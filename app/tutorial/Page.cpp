@@ -1,5 +1,7 @@
 #include "tutorial/Page.hpp"
 
+#include "views/Accessible.hpp"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -37,7 +39,18 @@ private:
 } // namespace
 
 Tutorial::Page::Page(Binding<int> tutorialStep, QWidget* parent)
-    : QWidget(parent), tutorialStep_(std::move(tutorialStep)) {}
+    : QWidget(parent), tutorialStep_(std::move(tutorialStep)) {
+  Accessible::setRole(*this, QAccessible::Pane);
+}
+
+void Tutorial::Page::nameAfterHeading() {
+  for (const QLabel* label : findChildren<QLabel*>()) {
+    if (label->isVisibleTo(this)) {
+      setAccessibleName(label->accessibleName());
+      return;
+    }
+  }
+}
 
 void Tutorial::Page::leave() {
   observations_.clear();
@@ -47,9 +60,25 @@ void Tutorial::Page::leave() {
   connections_.clear();
 }
 
+QWidget* Tutorial::Page::firstControl() const {
+  for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+    if (isAncestorOf(widget) && widget->isVisibleTo(this) && widget->isEnabled() &&
+        (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+      return widget;
+    }
+  }
+  return nullptr;
+}
+
+void Tutorial::Page::setText(QLabel& label, const QString& text) {
+  label.setText(text);
+  label.setAccessibleName(Accessible::plainText(text, label.textFormat()));
+}
+
 QLabel* Tutorial::Page::text(const QString& text, bool padded, Qt::TextFormat format) {
-  auto* label = new QLabel(text);
+  auto* label = new QLabel;
   label->setTextFormat(format);
+  setText(*label, text);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignCenter);
   if (padded) {
@@ -105,6 +134,8 @@ QWidget* Tutorial::Page::buttonRow(std::initializer_list<QPushButton*> buttons) 
 
 QPushButton* Tutorial::Page::button(const QString& title, std::function<void()> action) {
   auto* button = new QPushButton(title);
+  // Enter presses the focused button, as Space does.
+  button->setAutoDefault(true);
   QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
   return button;
 }

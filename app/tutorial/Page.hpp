@@ -30,6 +30,10 @@ public:
   // The frame moved to another step: the page stops following stored values and the backend before
   // it goes.
   void leave();
+  // The first control that Tab reaches on the page; null when it has none.
+  QWidget* firstControl() const;
+  // A reader meets the page as a panel named by its first text shown.
+  void nameAfterHeading();
   // A stored value the page shows was written.
   virtual void refresh() {}
 
@@ -39,6 +43,8 @@ protected:
 
   // Text as given, centred and wrapped.
   static QLabel* text(const QString& text, bool padded, Qt::TextFormat format = Qt::PlainText);
+  // Shows `text` in the label's format; a reader hears it as plain text, without its marks.
+  static void setText(QLabel& label, const QString& text);
   // Lines of text, `spacing` points apart.
   static QWidget* lines(const QStringList& lines, int spacing, Qt::TextFormat format = Qt::PlainText);
   // Widgets side by side, centred vertically, not padded.

@@ -9,11 +9,13 @@
 #include "tutorial/EnableVirtualHIDDevice.hpp"
 #include "tutorial/Finished.hpp"
 #include "tutorial/FirstStep.hpp"
+#include "views/Accessible.hpp"
 #include "views/Animation.hpp"
 #include "views/IndicatorLocationPicker.hpp"
 #include "views/PercentageRing.hpp"
 
 #include <QAbstractAnimation>
+#include <QAccessible>
 #include <QEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -40,6 +42,7 @@ Tutorial::Tutorial(GrellanKit_& kit, Hobbard& hobbard, QWidget* parent)
       ring_(
           new PercentageRing(ringWidth, progress(tutorialStep_), primary(0.03f), {primary(0.4f), primary(1.0f)}, this)),
       ringAnimation_(new QVariantAnimation(this)) {
+  Accessible::install();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(padding);
   layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -60,6 +63,12 @@ Tutorial::Tutorial(GrellanKit_& kit, Hobbard& hobbard, QWidget* parent)
   ringAnimation_->setEasingCurve(DefaultAnimation::easing);
   connect(ringAnimation_, &QVariantAnimation::valueChanged, ring_,
           [this](const QVariant& value) { ring_->setPercent(value.toDouble()); });
+  // A reader hears the ring's new value once it stands, not every frame of its move.
+  connect(ringAnimation_, &QVariantAnimation::finished, ring_, [this] {
+    QAccessibleValueChangeEvent event(ring_, ring_->percent());
+    QAccessible::updateAccessibility(&event);
+  });
+  ring_->setAccessibleName(tr("Progress"));
 
   indicatorLocationObservation_ =
       UserDefaults::standard().observe(DefaultsKeys::indicatorLocation, false, [this](const auto&) {
@@ -138,6 +147,7 @@ void Tutorial::showPage(bool animated) {
   }
   page_ = makePage();
   if (page_) {
+    page_->nameAfterHeading();
     contentLayout_->addWidget(page_, 1);
     // Shown now, not at the layout's next turn, so the step's buttons answer at once.
     if (content_->isVisible()) {
@@ -145,6 +155,11 @@ void Tutorial::showPage(bool animated) {
     }
     if (animated) {
       DefaultAnimation::fadeIn(*page_);
+      // The button that moved the step went with its page: the new page takes the focus, so the
+      // keyboard goes on from there and a reader announces it.
+      if (QWidget* control = page_->firstControl()) {
+        control->setFocus(Qt::OtherFocusReason);
+      }
     }
   }
 }

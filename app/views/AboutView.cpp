@@ -1,6 +1,7 @@
 #include "views/AboutView.hpp"
 
 #include "services/SettingsShortcut.hpp"
+#include "views/Accessible.hpp"
 #include "views/Link.hpp"
 
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 namespace grellan {
 
 AboutView::AboutView(QWidget* parent) : QWidget(parent), appVersion_(GRELLAN_VERSION) {
+  Accessible::install();
   setFixedSize(400, 200);
   auto* layout = new QVBoxLayout(this);
   layout->setAlignment(Qt::AlignHCenter);

@@ -1,6 +1,7 @@
 #include "views/ActiveModifications.hpp"
 
 #include "services/GrellanKit_.hpp"
+#include "views/Accessible.hpp"
 
 #include <QLabel>
 #include <QListWidget>
@@ -15,7 +16,10 @@ ActiveModifications::ActiveModifications(Names names, QWidget* parent)
     : QWidget(parent), names_(std::move(names)), list_(new QListWidget(this)) {
   setFixedSize(600, 400);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(tr("Enabled Vim modifications"), this));
+  Accessible::install();
+  auto* title = new QLabel(tr("Enabled Vim modifications"), this);
+  title->setBuddy(list_);
+  layout->addWidget(title);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(list_);

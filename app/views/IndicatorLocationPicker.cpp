@@ -20,6 +20,14 @@ IndicatorLocationPicker::IndicatorLocationPicker(const QString& title, Binding<q
     options->addWidget(button);
   }
   connect(group_, &QButtonGroup::idClicked, this, [this](int id) { location_.set(id); });
+  // Tab enters the group at the chosen option; the arrow keys move between the options.
+  connect(group_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* option, bool checked) {
+    if (checked) {
+      for (QAbstractButton* other : group_->buttons()) {
+        other->setFocusPolicy(other == option ? Qt::StrongFocus : Qt::ClickFocus);
+      }
+    }
+  });
   refresh();
 }
 

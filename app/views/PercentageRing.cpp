@@ -1,5 +1,6 @@
 #include "views/PercentageRing.hpp"
 
+#include "views/Accessible.hpp"
 #include "views/RingShape.hpp"
 
 #include <QConicalGradient>
@@ -26,7 +27,9 @@ PercentageRing::PercentageRing(double ringWidth, double percent, QColor backgrou
       ringWidth_(ringWidth),
       percent_(percent * 100.0),
       backgroundColor_(backgroundColor),
-      foregroundColors_(std::move(foregroundColors)) {}
+      foregroundColors_(std::move(foregroundColors)) {
+  Accessible::install();
+}
 
 void PercentageRing::setPercent(double fraction) {
   percent_ = fraction * 100.0;

@@ -5,6 +5,7 @@
 #include "support/app/platform/indicator_fixture.hpp"
 #include "support/app/platform/wait.hpp"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -118,31 +119,35 @@ TEST_F(IndicatorWindowTest, alpha_stays_within_0_and_1_and_a_non_finite_number_c
   }
 }
 
-TEST_F(IndicatorWindowTest, change_indicator_shows_only_the_integers_0_1_and_2) {
+TEST_F(IndicatorWindowTest, change_indicator_shows_only_the_integers_0_1_and_2_and_names_the_window_after_the_mode) {
   IndicatorWindow window;
   auto& view = *window.imageView();
   EXPECT_EQ(view.indicatorText().string, "i");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), "Insert");
   const struct {
     QVariant object;
     QString letter;
     QColor color;
+    QString name;
   } cases[] = {
-      {1, "v", QColor(172, 76, 247)},
-      {QVariant(), "v", QColor(172, 76, 247)},
-      {3, "v", QColor(172, 76, 247)},
-      {QString("0"), "v", QColor(172, 76, 247)},
-      {2.0, "v", QColor(172, 76, 247)},
-      {2, "n", QColor(214, 132, 66)},
-      {-1, "n", QColor(214, 132, 66)},
-      {QVariant(qlonglong(0)), "i", QColor(65, 134, 246)},
-      {QVariant(uint(1)), "v", QColor(172, 76, 247)},
+      {1, "v", QColor(172, 76, 247), "Visual"},
+      {QVariant(), "v", QColor(172, 76, 247), "Visual"},
+      {3, "v", QColor(172, 76, 247), "Visual"},
+      {QString("0"), "v", QColor(172, 76, 247), "Visual"},
+      {2.0, "v", QColor(172, 76, 247), "Visual"},
+      {2, "n", QColor(214, 132, 66), "Vim"},
+      {-1, "n", QColor(214, 132, 66), "Vim"},
+      {QVariant(qlonglong(0)), "i", QColor(65, 134, 246), "Insert"},
+      {QVariant(uint(1)), "v", QColor(172, 76, 247), "Visual"},
   };
   for (const auto& change : cases) {
     SCOPED_TRACE(change.object.toString().toStdString());
     grellan::NotificationCenter::defaultCenter().post("changeIndicator", change.object);
     EXPECT_EQ(view.indicatorText().string, change.letter);
     EXPECT_EQ(view.backgroundColor(), change.color);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->text(QAccessible::Name), change.name);
   }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->role(), QAccessible::Window);
 }
 
 TEST_F(IndicatorWindowTest, entering_twice_moves_away_once_and_leaving_brings_it_back_after_two_seconds) {

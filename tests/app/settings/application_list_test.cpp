@@ -6,12 +6,16 @@
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +87,7 @@ TEST_F(ApplicationListTest, a_long_identifier_takes_at_most_two_lines_and_leaves
   list.resize(360, 300);
   list.show();
   QCoreApplication::processEvents();
-  const auto* view = list.findChild<QListWidget*>("applications");
+  const auto* view = list.findChild<QScrollArea*>("applications");
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
   for (int row = 0; row < 2; ++row) {
@@ -115,6 +119,82 @@ TEST_F(ApplicationListTest, a_desktop_entry_that_is_no_regular_file_names_no_app
     const grellan_test::MessageCapture messages;
     EXPECT_EQ(grellan::bundleIdentifierOfApplication(QString::fromStdString(entry.string())), std::nullopt);
   }
+}
+
+// What a reader is told of the list: its name, then each item's name with its children's names.
+QStringList readerTree(QWidget& list) {
+  QAccessibleInterface* view = nullptr;
+  for (QWidget* widget : list.findChildren<QWidget*>()) {
+    if (QAccessibleInterface* candidate = QAccessible::queryAccessibleInterface(widget);
+        candidate->role() == QAccessible::List) {
+      view = candidate;
+    }
+  }
+  if (view == nullptr) {
+    return {"(no list)"};
+  }
+  QStringList tree{view->text(QAccessible::Name)};
+  for (int index = 0; index < view->childCount(); ++index) {
+    QAccessibleInterface* item = view->child(index);
+    QStringList children;
+    for (int child = 0; child < item->childCount(); ++child) {
+      children.append(item->child(child)->text(QAccessible::Name));
+    }
+    tree.append(QString("%1%2: %3")
+                    .arg(item->role() == QAccessible::ListItem ? "" : "(no item) ", item->text(QAccessible::Name),
+                         children.join(", ")));
+  }
+  return tree;
+}
+
+TEST_F(ApplicationListTest, a_reader_meets_a_named_list_whose_items_carry_the_identifiers_and_their_buttons) {
+  QWidget window;
+  auto* label = new QLabel("Ignore Vim modifications in specific apps", &window);
+  auto* list = new grellan::ApplicationList(&window);
+  list->setLabel(*label);
+  list->setIdentifiers({"org.example.One", "org.example.Two"});
+  EXPECT_EQ(readerTree(*list),
+            (QStringList{"Ignore Vim modifications in specific apps", "org.example.One: org.example.One, Delete",
+                         "org.example.Two: org.example.Two, Delete", "Add: Add"}));
+  list->setIdentifiers({});
+  EXPECT_EQ(readerTree(*list), (QStringList{"Ignore Vim modifications in specific apps", "Add: Add"}));
+}
+
+TEST_F(ApplicationListTest, enter_and_space_press_the_focused_button_and_the_focus_stays_on_the_same_place) {
+  installApplication("org.example.Three.desktop");
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* list = new grellan::ApplicationList(&window);
+  layout->addWidget(list);
+  list->setIdentifiers({"org.example.One", "org.example.Two"});
+  window.show();
+  QApplication::setActiveWindow(&window);
+  // A press is handled, the list rebuilt and its new rows shown, each at a later turn of the event loop.
+  const auto settle = [] {
+    for (int turn = 0; turn < 3; ++turn) {
+      QCoreApplication::processEvents();
+    }
+  };
+
+  list->deleteButton(0)->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  settle();
+  EXPECT_EQ(list->identifiers(), QStringList{"org.example.Two"});
+  EXPECT_EQ(QApplication::focusWidget(), list->deleteButton(0));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  settle();
+  EXPECT_EQ(list->identifiers(), QStringList{});
+  EXPECT_EQ(QApplication::focusWidget(), list->addButton());
+
+  choose(installApplication("org.example.Three.desktop"));
+  for (const Qt::Key key : {Qt::Key_Enter, Qt::Key_Space}) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    settle();
+  }
+  EXPECT_EQ(list->identifiers(), (QStringList{"org.example.Three", "org.example.Three"}));
+  EXPECT_EQ(panels_.size(), 2u);
+  EXPECT_EQ(QApplication::focusWidget(), list->addButton());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "platform/command/command.hpp"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -136,6 +137,14 @@ TEST_F(GeneralSettingsTest, launch_at_login_and_update_checks_are_announced) {
   EXPECT_TRUE(grellan::LaunchAtLogin::isEnabled());
   EXPECT_TRUE(tab().launchAtLoginToggle()->isChecked());
   EXPECT_EQ(updates.count(), 1);
+}
+
+TEST_F(GeneralSettingsTest, a_reader_hears_each_pop_up_by_its_caption_and_the_chosen_entry_as_its_value) {
+  defaults().setValue(keys::tutorialPassed, true);
+  EXPECT_EQ(grellan_test::spoken(tab().vimKeyPicker()), "Vim mode key");
+  EXPECT_EQ(grellan_test::spoken(tab().iconStylePicker()), "Icon style");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(tab().iconStylePicker())->text(QAccessible::Value), "Menu bar");
+  EXPECT_EQ(grellan_test::spoken(tab().checkForUpdatesButton()), "Check for updates");
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #include "settings/IndicatorSettingsView.hpp"
 
 #include "services/DefaultsKeys.hpp"
+#include "support/app/platform/widgets.hpp"
 #include "support/app/services/settings_fixture.hpp"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QLayout>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,40 @@ TEST_F(IndicatorSettingsTest, the_slider_rows_take_up_to_250_wide_in_the_middle)
       EXPECT_NEAR(geometry.center().x(), width / 2, 2);
     }
   }
+}
+
+TEST_F(IndicatorSettingsTest, a_key_moves_a_slider_one_percent_and_a_page_ten_and_a_reader_hears_percentages) {
+  const struct {
+    Qt::Key key;
+    double stored;
+    const char* spoken;
+  } steps[] = {
+      {Qt::Key_Left, 0.49, "49%"},  {Qt::Key_PageDown, 0.39, "39%"}, {Qt::Key_Right, 0.4, "40%"},
+      {Qt::Key_PageUp, 0.5, "50%"}, {Qt::Key_Home, 0.0, "0%"},
+  };
+  QSlider* size = tab().sizeSlider();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.spoken);
+    QTest::keyClick(size, step.key);
+    ASSERT_TRUE(defaults().doubleValue(keys::indicatorSize));
+    EXPECT_DOUBLE_EQ(*defaults().doubleValue(keys::indicatorSize), step.stored);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(size)->text(QAccessible::Value), step.spoken);
+  }
+  EXPECT_EQ(grellan_test::spoken(size), "Size:");
+  EXPECT_EQ(grellan_test::spoken(tab().alphaSlider()), "Alpha:");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(tab().alphaSlider())->text(QAccessible::Value), "100%");
+}
+
+TEST_F(IndicatorSettingsTest, tab_enters_the_location_options_at_the_chosen_one) {
+  defaults().setValue(keys::indicatorLocation, 4);
+  EXPECT_EQ(grellan_test::tabStops(*tab().sizeSlider()), (QStringList{"bottom middle", "Alpha:"}));
+  // Chosen elsewhere, or with the arrow keys: Tab enters at that one.
+  defaults().setValue(keys::indicatorLocation, 0);
+  EXPECT_EQ(grellan_test::tabStops(*tab().sizeSlider()), (QStringList{"top left", "Alpha:"}));
+  tab().locationGroup()->button(0)->setFocus();
+  QTest::keyClick(tab().locationGroup()->button(0), Qt::Key_Down);
+  EXPECT_EQ(chosenLocation(), 1);
+  EXPECT_EQ(grellan_test::tabStops(*tab().sizeSlider()), (QStringList{"top middle", "Alpha:"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "settings/ApplicationList.hpp"
 #include "support/app/platform/message_capture.hpp"
+#include "support/app/platform/widgets.hpp"
 #include "support/app/services/settings_fixture.hpp"
 
 #include <QPushButton>
@@ -71,6 +72,11 @@ TEST_F(RulesSettingsTest, a_list_the_engine_cannot_store_is_reported_and_the_tab
   click(tab().ignoredApps()->addButton());
   EXPECT_EQ(engineList().getIgnoredApps(), (QStringList{"org.example.Editor", "org.example.Editor"}));
   EXPECT_EQ(tab().ignoredApps()->identifiers(), (QStringList{"org.example.Editor", "org.example.Editor"}));
+}
+
+TEST_F(RulesSettingsTest, tab_goes_through_the_list_s_buttons_to_the_button_under_it) {
+  engineList().setIgnoredAppsIgnoredApps({"org.example.Vim"});
+  EXPECT_EQ(grellan_test::tabStops(*tab().showActiveModificationsButton()), (QStringList{"Delete", "Add"}));
 }
 
 } // namespace

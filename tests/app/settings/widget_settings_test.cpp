@@ -7,6 +7,8 @@
 #include "support/app/platform/widgets.hpp"
 #include "support/app/services/settings_fixture.hpp"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -101,6 +103,23 @@ TEST_F(WidgetSettingsTest, the_info_link_opens_the_electron_accessibility_page) 
   EXPECT_TRUE(info->text().contains(">Info<"));
   emit info->linkActivated(grellan::WidgetSettingsView::electronAccessibilityUrl);
   EXPECT_EQ(browser.opened(), QList<QUrl>{QUrl(grellan::WidgetSettingsView::electronAccessibilityUrl)});
+}
+
+TEST_F(WidgetSettingsTest, tab_follows_the_order_on_screen_and_a_reader_hears_each_control_by_its_label) {
+  defaults().setValue(keys::enabledElectronApps, QStringList{"org.example.One", "org.example.Two"});
+  EXPECT_EQ(grellan_test::tabStops(*tab().topPicker()),
+            (QStringList{"Bottom widget", "Delete", "Delete", "Add", "Info"}));
+  EXPECT_EQ(grellan_test::spoken(tab().topPicker()), "Top widget");
+  // The stored choice is the one selected in the pop-up's list, where a reader finds it.
+  const auto selected = [this] {
+    const QModelIndexList indexes = tab().topPicker()->view()->selectionModel()->selectedIndexes();
+    return indexes.size() == 1 ? indexes.front().data().toString() : QString("%1 selected").arg(indexes.size());
+  };
+  EXPECT_EQ(selected(), "0 selected");
+  defaults().setValue(keys::topWidget, "None");
+  EXPECT_EQ(selected(), "None");
+  auto* info = tab().findChild<QLabel*>("info");
+  EXPECT_EQ(grellan_test::spoken(info, true), QString("Info (%1)").arg(QAccessible::Link));
 }
 
 } // namespace

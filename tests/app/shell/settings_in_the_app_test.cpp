@@ -97,7 +97,10 @@ TEST_F(SettingsInTheAppTest, the_sliders_store_values_within_zero_and_one_and_th
     Qt::Key key;
     double stored;
   } cases[] = {
-      {"left end", Qt::Key_Home, 0.0}, {"right end", Qt::Key_End, 1.0}, {"one step down", Qt::Key_Left, 0.999}};
+      {"left end", Qt::Key_Home, 0.0},       {"right end", Qt::Key_End, 1.0},
+      {"one step down", Qt::Key_Left, 0.99}, {"one page down", Qt::Key_PageDown, 0.89},
+      {"one step up", Qt::Key_Right, 0.9},   {"one page up", Qt::Key_PageUp, 1.0},
+  };
   for (const auto& step : cases) {
     QTest::keyClick(tab.alphaSlider(), step.key);
     QTest::keyClick(tab.sizeSlider(), step.key);

@@ -8,6 +8,7 @@
 #include "support/app/platform/indicator_fixture.hpp"
 #include "tutorial/Tutorial.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -300,11 +301,26 @@ TEST_F(WindowManagerTest, the_main_menu_sits_on_settings_and_its_shortcuts_work_
   // Settings carries the main menu, whose help menu brings back the tutorial closed half-way.
   windowManager().showSettings();
   grellan::SettingsWindow& settings = *windowManager().settingsWindow();
+  // The titles read as they stand, to the eye and to a reader; Alt and a letter opens each.
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(settings.menuBar());
+  ASSERT_NE(bar, nullptr);
   QStringList menus;
-  for (const QAction* menu : settings.menuBar()->actions()) {
-    menus.append(menu->text());
+  for (int index = 0; index < bar->childCount(); ++index) {
+    menus.append(bar->child(index)->text(QAccessible::Name));
   }
   EXPECT_EQ(menus, (QStringList{"grellan", "File", "Edit", "Help"}));
+  const struct {
+    Qt::Key letter;
+    const char* title;
+  } mnemonics[] = {{Qt::Key_G, "grellan"}, {Qt::Key_F, "File"}, {Qt::Key_E, "Edit"}, {Qt::Key_H, "Help"}};
+  for (const auto& mnemonic : mnemonics) {
+    SCOPED_TRACE(mnemonic.title);
+    press(settings, Qt::ALT | mnemonic.letter);
+    const auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(QString(popup->title()).remove('&'), mnemonic.title);
+    QApplication::activePopupWidget()->close();
+  }
   auto& tutorial = static_cast<grellan::Tutorial&>(*windowManager().tutorialWindow());
   tutorial.setTutorialStep(2);
   tutorial.close();

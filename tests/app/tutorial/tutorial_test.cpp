@@ -18,7 +18,12 @@
 #include "views/PercentageRing.hpp"
 #include "views/VimKeyPicker.hpp"
 
+#include "platform/command/command.hpp"
+
+#include <QAccessible>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -326,6 +331,51 @@ TEST_F(TutorialTest, the_last_page_plays_its_sound_once_per_arrival_and_names_th
   click(tutorial, "Finish");
   EXPECT_EQ(defaults().boolValue(keys::tutorialPassed), true);
   EXPECT_EQ(tutorial.tutorialStep(), 0);
+}
+
+TEST_F(TutorialTest, by_keyboard_each_new_page_takes_the_focus_and_a_reader_hears_it_in_plain_words) {
+  start();
+  // The driver page's Continue starts the backend's agents.
+  platform::command::recorder commands;
+  report(R"({"driver_loaded": true, "hid_device_open_permitted": true})");
+  Tutorial& tutorial = tutorialAt(0);
+  QApplication::setActiveWindow(&tutorial);
+  tutorial.page()->firstControl()->setFocus();
+  const QStringList pages{"Welcome to grellan!",     "Enable Hobbard daemons",
+                          "Enable Hobbard daemons",  "Choose the Vim mode indicator location",
+                          "Choose the Vim mode key", "Setup is finished"};
+  for (int step = 0; step < 5; ++step) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(grellan_test::spoken(tutorial.page(), true), QString("%1 (%2)").arg(pages[step]).arg(QAccessible::Pane));
+    // Enter on the focused control, or on Continue found with Tab.
+    for (int tab = 0; tab < 10 && grellan_test::spoken(QApplication::focusWidget()) != "Continue"; ++tab) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(tutorial.tutorialStep(), step + 1);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(tutorial.page()->isAncestorOf(QApplication::focusWidget()));
+  }
+  EXPECT_EQ(grellan_test::spoken(QApplication::focusWidget(), true),
+            QString("OpenVim tutorial (%1)").arg(QAccessible::Link));
+
+  QStringList heard;
+  for (const QLabel* label : tutorial.page()->findChildren<QLabel*>()) {
+    heard.append(QAccessible::queryAccessibleInterface(const_cast<QLabel*>(label))->text(QAccessible::Name));
+  }
+  for (const char* words :
+       {"Use left_control to switch between normal/insert modes.",
+        "The default mode is insert mode. In here, MacOS handles normally.", "Normal mode is used for navigating text.",
+        "Press v in normal mode, to enter visual mode. Visual mode is used for selecting text"}) {
+    EXPECT_TRUE(heard.contains(QString(words))) << words;
+  }
+  EXPECT_FALSE(heard.join("").contains("*"));
+  EXPECT_FALSE(heard.join("").contains("<"));
+
+  QAccessibleInterface* ring = QAccessible::queryAccessibleInterface(tutorial.ring());
+  EXPECT_EQ(ring->role(), QAccessible::ProgressBar);
+  settledPercent(tutorial);
+  EXPECT_EQ(ring->text(QAccessible::Value), "100%");
 }
 
 } // namespace

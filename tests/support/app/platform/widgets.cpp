@@ -3,6 +3,8 @@
 #include "support/app/platform/url_recorder.hpp"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -64,6 +66,38 @@ QUrl follow(QWidget& root, const QString& title) {
     }
   }
   return recorder.opened().size() == 1 ? recorder.opened().front() : QUrl();
+}
+
+QString spoken(QObject* object, bool withRole) {
+  QAccessibleInterface* accessible = object != nullptr ? QAccessible::queryAccessibleInterface(object) : nullptr;
+  if (accessible == nullptr) {
+    return "(nothing)";
+  }
+  const QString name = accessible->text(QAccessible::Name);
+  return withRole ? QString("%1 (%2)").arg(name).arg(static_cast<int>(accessible->role())) : name;
+}
+
+QStringList tabStops(QWidget& start) {
+  QWidget* window = start.window();
+  window->show();
+  QApplication::setActiveWindow(window);
+  // Widgets added to a shown window show at the next turn of the event loop.
+  QCoreApplication::processEvents();
+  start.setFocus(Qt::TabFocusReason);
+  QStringList stops;
+  for (int count = 0; count < 50; ++count) {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr) {
+      stops.append("(no focus)");
+      break;
+    }
+    QTest::keyClick(focused, Qt::Key_Tab);
+    if (QApplication::focusWidget() == &start) {
+      break;
+    }
+    stops.append(spoken(QApplication::focusWidget()));
+  }
+  return stops;
 }
 
 } // namespace grellan_test

@@ -21,4 +21,11 @@ void click(QWidget& root, const QString& title);
 // Activates the seen link with this title and returns the address it opened; empty when none opened.
 QUrl follow(QWidget& root, const QString& title);
 
+// What a screen reader is told of `object`: its accessible name, as "name (role)" with the role's
+// number when `withRole`.
+QString spoken(QObject* object, bool withRole = false);
+// What Tab reaches in `start`'s window, pressed as a user does, beginning after `start` and
+// ending when it comes back there (at most 50 stops); each stop as `spoken` tells it.
+QStringList tabStops(QWidget& start);
+
 } // namespace grellan_test
