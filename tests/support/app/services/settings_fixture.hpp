@@ -3,6 +3,7 @@
 #include "platform/OpenPanel.hpp"
 #include "platform/Screens.hpp"
 #include "platform/engine/GRKGrellanKit.hpp"
+#include "services/LaunchAtLogin.hpp"
 #include "support/app/platform/scoped_defaults.hpp"
 #include "support/app/services/app_services.hpp"
 #include "support/temporary_directory.hpp"
@@ -33,11 +34,13 @@ protected:
           return chosen;
         })) {
     QFile::remove(grellan::GRKJsonManager::filePath());
+    QFile::remove(grellan::LaunchAtLogin::entryPath());
   }
 
   ~SettingsFixture() override {
     services_.reset();
     QFile::remove(grellan::GRKJsonManager::filePath());
+    QFile::remove(grellan::LaunchAtLogin::entryPath());
     std::filesystem::remove_all(std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "hobbard");
     grellan::OpenPanel::setRunner(std::move(previousRunner_));
     grellan::Screens::setShared(std::move(previousScreens_));
