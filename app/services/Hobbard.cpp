@@ -123,7 +123,12 @@ Hobbard::~Hobbard() {
 }
 
 QString Hobbard::activationAppPath() {
-  const QString root = qEnvironmentVariable("HBD_SYSTEM_ROOT");
+  // A relative root counts as unset, as the library takes it: it would name another folder in
+  // every working folder.
+  QString root = qEnvironmentVariable("HBD_SYSTEM_ROOT");
+  if (!root.startsWith('/')) {
+    root.clear();
+  }
   return root + "/Applications/.Hobbard-VirtualHIDDevice-Manager.app/Contents/MacOS/Hobbard-VirtualHIDDevice-Manager";
 }
 

@@ -14,6 +14,22 @@
  * - Callbacks run on the library's dispatcher thread, never on the caller's thread. Pointers handed
  *   to a callback are valid only during the call unless stated otherwise. A null callback is allowed.
  * - Returned `const char*` paths and names live as long as the process.
+ * - Buffer-filling functions write as much of the text as fits: a text of length bytes or more is cut
+ *   after length - 1 bytes (which may split a multi-byte character) and the buffer always ends with a
+ *   NUL; a null buffer or a length of 0 leaves the buffer untouched. Only
+ *   libhbd_core_configuration_get_selected_profile_complex_modifications_rule_json_string never cuts.
+ *
+ * Monitors and other members (each libhbd_enable_ and libhbd_disable_ pair):
+ * - An enable while the member runs replaces it: the new member is built and started before the old
+ *   one stops, so both callbacks may run for a moment; once the enable returns, only the new one is
+ *   called. An enable after a disable starts afresh (the asset-file list is empty again).
+ * - The first callback may come before or after the enable returns; only the configuration monitor's
+ *   enable waits for it.
+ * - Once a disable (or libhbd_terminate) returns, that member's callback neither runs nor comes again,
+ *   so its context may be freed then. A disable on another thread waits for a callback that is running,
+ *   so it must not be called while holding what the callback waits for.
+ * - A disable may be called inside the member's own callback: no further callback comes, and the
+ *   running one goes on until it returns.
  *
  * Threads:
  * - May be called from any thread, also at the same time: libhbd_initialize and libhbd_terminate
@@ -41,15 +57,21 @@ extern "C" {
 /* Frame */
 
 /* Starts the library's dispatcher, run-loop threads and component manager, each only if absent.
- * Refused (and logged) inside a library callback: a terminate on another thread would wait for the
- * callback while the callback waited for the terminate. */
+ * Calls are not counted: a second one while initialized does nothing but log, and one
+ * libhbd_terminate ends everything. It may follow libhbd_terminate, starting the library afresh with
+ * no member enabled. Refused (and logged) inside a library callback: a terminate on another thread
+ * would wait for the callback while the callback waited for the terminate. */
 void libhbd_initialize(void);
 
 /* Destroys every enabled member (last slot first), then the run-loop threads, then the dispatcher.
- * No callback runs after it returns. Refused (and logged) when called on the dispatcher thread, that
- * is, from inside a library callback, since it would wait for that very thread. */
+ * No callback runs after it returns. Without an initialized library it only logs. Refused (and
+ * logged) when called on the dispatcher thread, that is, from inside a library callback, since it
+ * would wait for that very thread. */
 void libhbd_terminate(void);
 
+/* Log lines go to standard output through the spdlog logger named "hobbard" (a logger of that name
+ * that the process registered before the library's first line is used instead), with spdlog's
+ * default pattern. The level starts at info: info, warning and error lines show. Off silences them. */
 void libhbd_set_logging_level_off(void);
 void libhbd_set_logging_level_info(void);
 
@@ -85,13 +107,15 @@ void libhbd_core_configuration_save(void* core_configuration_handle);
  * save made in the configuration callback is read on the thread that enabled the monitor). The text
  * stays valid until this thread calls this function again. */
 const char* libhbd_core_configuration_get_save_error_message(void);
-/* Releases the handle the variable holds and sets the variable to null; nothing for null. */
+/* Releases the handle the variable holds and sets the variable to null; nothing for a null pointer
+ * or a variable that holds null. */
 void libhbd_core_configuration_terminate(void** core_configuration_handle);
 
 /* Version monitor */
 
-/* Called once when the backend's version file changed its bytes through another process; a missing
- * file is not a change, and neither is its return with the content it had. */
+/* Called at each change: whenever another process changed the backend's version file so that its
+ * bytes differ from the last ones seen (read when the monitor is enabled, so enabling calls nothing).
+ * A missing file is not a change, and neither is its return with the content it had. */
 typedef void (*libhbd_version_monitor_callback)(void* context);
 
 void libhbd_enable_version_monitor(libhbd_version_monitor_callback callback, void* context);
@@ -192,8 +216,8 @@ void libhbd_core_configuration_unset_selected_profile_device_game_pad_stick_stro
 /* Configuration editing through a handle. Nothing here writes the file: libhbd_core_configuration_save
  * does. A null handle, an index out of range or a null text makes a getter give false, 0 or null and
  * a setter do nothing. Returned texts point into the configuration and stay valid until that value
- * changes or the handle is released. Buffers: a null buffer counts as length 0, and a buffer of
- * length 0 is left untouched. A handle is used from one thread at a time (see Threads above). */
+ * changes or the handle is released. Buffers are cut to fit and end with a NUL (see Conventions
+ * above). A handle is used from one thread at a time (see Threads above). */
 
 bool libhbd_core_configuration_get_global_configuration_check_for_updates_on_startup(void* core_configuration_handle);
 void libhbd_core_configuration_set_global_configuration_check_for_updates_on_startup(void* core_configuration_handle,
@@ -311,7 +335,8 @@ void libhbd_core_configuration_set_selected_profile_virtual_hid_keyboard_indicat
 
 /* Complex-modification asset files: the backend's example file, then the files of the user's assets
  * folder, sorted by title. The list is empty until the first reload; without the manager every call
- * gives 0, false or null. Returned texts stay valid until the next reload or the manager's end.
+ * gives 0, false or null, and so does a file or rule index out of range (the calls that act then do
+ * nothing). Returned texts stay valid until the next reload or the manager's end.
  * Several threads may use the list at once, each call seeing it whole; a reload on one thread ends
  * the texts another thread was given, so threads that share the list copy texts under a lock. */
 void libhbd_enable_complex_modifications_assets_manager(void);
@@ -333,8 +358,8 @@ bool libhbd_complex_modifications_assets_manager_user_file(size_t file_index);
  * next reload. */
 void libhbd_complex_modifications_assets_manager_erase_file(size_t file_index);
 
-/* Event names: a HID usage in the backend's vocabulary. Buffers are filled with as much as fits (a null
- * buffer counts as length 0, and a length of 0 leaves the buffer untouched). */
+/* Event names: a HID usage in the backend's vocabulary. Buffers are cut to fit and end with a NUL (see
+ * Conventions above). */
 
 /* Whether the backend handles the usage as a key or button. */
 bool libhbd_is_momentary_switch_event_target(int32_t usage_page, int32_t usage);
@@ -495,7 +520,8 @@ void libhbd_enable_connected_devices_monitor(libhbd_connected_devices_monitor_ca
 void libhbd_disable_connected_devices_monitor(void);
 
 /* Reading a list handed to the callback. A null list or an index out of range gives 0, false or "";
- * texts stay valid until the list is released. */
+ * texts stay valid until the list is released. Terminate releases the list the variable holds and
+ * sets the variable to null; nothing for a null pointer or a variable that holds null. */
 void libhbd_connected_devices_terminate(void** connected_devices);
 bool libhbd_connected_devices_is_loaded(void* connected_devices);
 size_t libhbd_connected_devices_get_size(void* connected_devices);

@@ -31,9 +31,6 @@ public:
   void erase_device(zunto::osx::iokit_registry_entry_id::value_t device_id);
 
 private:
-  static std::shared_ptr<hat_switch_converter> hat_switch_converter_;
-  static std::mutex hat_switch_converter_mutex_;
-
   // Guards directions_: the converter is shared by the whole process.
   std::mutex mutex_;
   std::unordered_map<zunto::osx::iokit_registry_entry_id::value_t, direction> directions_;

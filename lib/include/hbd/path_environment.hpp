@@ -9,7 +9,7 @@ namespace hbd {
 
 // The environment values the backend's paths are made from. A variable set to an empty value is
 // kept apart from an unset one: an empty XDG value means that no per-user home is known. A relative
-// XDG value counts as unset, and a relative or empty HOME as unknown.
+// XDG value or system root counts as unset, and a relative or empty HOME as unknown.
 struct path_environment final {
   std::optional<std::string> system_root = std::nullopt;     // HBD_SYSTEM_ROOT
   std::optional<std::string> xdg_config_home = std::nullopt; // XDG_CONFIG_HOME
@@ -19,7 +19,7 @@ struct path_environment final {
   static path_environment from_process();
 
   // The system path `text` (absolute, as the backend names it) placed under the system root;
-  // an unset or empty root is "/", which leaves the text as it is.
+  // an unset, empty or relative root is "/", which leaves the text as it is.
   std::filesystem::path system_path(std::string_view text) const;
 
   // "hobbard" under XDG_CONFIG_HOME, else under HOME/.config; empty when neither is known.

@@ -3,21 +3,30 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <mutex>
+
 namespace hbd {
 
-std::shared_ptr<spdlog::logger> logger::logger_;
-std::mutex logger::mutex_;
+namespace {
+
+// Never freed: threads that outlive process exit (a dispatcher with queued jobs) still log.
+struct loggers {
+  std::mutex mutex;
+  std::shared_ptr<spdlog::logger> stdout_logger;
+};
+
+loggers& get_loggers() {
+  static auto* const instance = new loggers();
+  return *instance;
+}
+
+} // namespace
 
 std::shared_ptr<spdlog::logger> logger::get_logger() {
-  std::lock_guard lock(mutex_);
+  auto& loggers = get_loggers();
+  std::lock_guard lock(loggers.mutex);
 
-  if (logger_) {
-    return logger_;
-  }
-
-  // Never freed: threads that outlive process exit (a dispatcher with queued jobs) still log.
-  static auto* const stdout_logger_holder = new std::shared_ptr<spdlog::logger>();
-  auto& stdout_logger = *stdout_logger_holder;
+  auto& stdout_logger = loggers.stdout_logger;
   if (!stdout_logger) {
     try {
       // The factory registers it, so it takes the registry's default pattern and level.

@@ -43,10 +43,8 @@ path_environment path_environment::from_process() {
 }
 
 std::filesystem::path path_environment::system_path(std::string_view text) const {
-  std::filesystem::path root = system_root.value_or("");
-  if (root.empty()) {
-    root = "/";
-  }
+  // Relative counts as unset, as for the user folders.
+  const std::filesystem::path root = system_root && is_absolute(*system_root) ? *system_root : "/";
   // The text is absolute; appending it whole would replace the root.
   return root / std::filesystem::path(text).relative_path();
 }

@@ -35,14 +35,16 @@ void write_pid(int fd) {
 
 } // namespace
 
+// Never freed, like the list below: a client may unlock from an exit handler it registered before
+// its first lock, which runs after everything made since is destroyed.
 std::mutex& process_utility::get_mutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* const mutex = new std::mutex();
+  return *mutex;
 }
 
 std::vector<int>& process_utility::get_single_application_lock_pid_file_descriptors() {
-  static std::vector<int> descriptors;
-  return descriptors;
+  static auto* const descriptors = new std::vector<int>();
+  return *descriptors;
 }
 
 pid_t& process_utility::get_single_application_lock_holder() {

@@ -30,8 +30,17 @@ namespace {
 
 // The outcome of the last save in the process, for threads that have not saved: an application
 // saves in the configuration callback, on the library's thread, and reads the outcome on its own.
-std::mutex last_save_error_mutex;
-std::string last_save_error_message;
+// Never freed: that thread may still save while the process exits.
+struct last_save_error {
+  std::mutex mutex;
+  std::string message;
+};
+
+last_save_error& get_last_save_error() {
+  static auto* const error = new last_save_error();
+  return *error;
+}
+
 // The outcome of this thread's last save, once it has saved: two threads saving at once each see
 // their own.
 thread_local std::optional<std::string> own_save_error_message;
@@ -61,8 +70,9 @@ void libhbd_core_configuration_save(void* core_configuration_handle) {
       }
     }
     {
-      std::lock_guard lock(last_save_error_mutex);
-      last_save_error_message = message;
+      auto& last = get_last_save_error();
+      std::lock_guard lock(last.mutex);
+      last.message = message;
     }
     own_save_error_message = std::move(message);
   });
@@ -75,8 +85,9 @@ const char* libhbd_core_configuration_get_save_error_message(void) {
     if (own_save_error_message) {
       given = *own_save_error_message;
     } else {
-      std::lock_guard lock(last_save_error_mutex);
-      given = last_save_error_message;
+      auto& last = get_last_save_error();
+      std::lock_guard lock(last.mutex);
+      given = last.message;
     }
     return given.c_str();
   });

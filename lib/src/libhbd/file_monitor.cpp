@@ -42,11 +42,12 @@ namespace {
 
 using slot_type = libhbd_components_manager_slot<libhbd_file_monitor> libhbd_components_manager::*;
 
-void enable(std::string_view entry_point, slot_type slot, const std::filesystem::path& path,
+// The path is computed inside the guard: computing it allocates, and may throw.
+void enable(std::string_view entry_point, slot_type slot, const std::filesystem::path& (*path)(),
             libhbd_file_monitor_callback callback, void* context) {
   libhbd::guard_entry_point(entry_point, [&] {
     libhbd::enable_member(slot,
-                          [&] { return std::make_shared<libhbd_file_monitor>(path.string(), callback, context); });
+                          [&] { return std::make_shared<libhbd_file_monitor>(path().string(), callback, context); });
   });
 }
 
@@ -58,7 +59,7 @@ void disable(std::string_view entry_point, slot_type slot) {
 
 void libhbd_enable_observer_state_json_file_monitor(libhbd_file_monitor_callback callback, void* context) {
   enable("libhbd_enable_observer_state_json_file_monitor", &libhbd_components_manager::observer_state_json_file_monitor,
-         hbd::constants::get_observer_state_json_file_path(), callback, context);
+         &hbd::constants::get_observer_state_json_file_path, callback, context);
 }
 
 void libhbd_disable_observer_state_json_file_monitor(void) {
@@ -68,7 +69,7 @@ void libhbd_disable_observer_state_json_file_monitor(void) {
 
 void libhbd_enable_grabber_state_json_file_monitor(libhbd_file_monitor_callback callback, void* context) {
   enable("libhbd_enable_grabber_state_json_file_monitor", &libhbd_components_manager::grabber_state_json_file_monitor,
-         hbd::constants::get_grabber_state_json_file_path(), callback, context);
+         &hbd::constants::get_grabber_state_json_file_path, callback, context);
 }
 
 void libhbd_disable_grabber_state_json_file_monitor(void) {
@@ -78,7 +79,7 @@ void libhbd_disable_grabber_state_json_file_monitor(void) {
 
 void libhbd_enable_device_details_json_file_monitor(libhbd_file_monitor_callback callback, void* context) {
   enable("libhbd_enable_device_details_json_file_monitor", &libhbd_components_manager::device_details_json_file_monitor,
-         hbd::constants::get_device_details_json_file_path(), callback, context);
+         &hbd::constants::get_device_details_json_file_path, callback, context);
 }
 
 void libhbd_disable_device_details_json_file_monitor(void) {
@@ -89,7 +90,7 @@ void libhbd_disable_device_details_json_file_monitor(void) {
 void libhbd_enable_manipulator_environment_json_file_monitor(libhbd_file_monitor_callback callback, void* context) {
   enable("libhbd_enable_manipulator_environment_json_file_monitor",
          &libhbd_components_manager::manipulator_environment_json_file_monitor,
-         hbd::constants::get_manipulator_environment_json_file_path(), callback, context);
+         &hbd::constants::get_manipulator_environment_json_file_path, callback, context);
 }
 
 void libhbd_disable_manipulator_environment_json_file_monitor(void) {
@@ -100,7 +101,7 @@ void libhbd_disable_manipulator_environment_json_file_monitor(void) {
 void libhbd_enable_notification_message_json_file_monitor(libhbd_file_monitor_callback callback, void* context) {
   enable("libhbd_enable_notification_message_json_file_monitor",
          &libhbd_components_manager::notification_message_json_file_monitor,
-         hbd::constants::get_notification_message_file_path(), callback, context);
+         &hbd::constants::get_notification_message_file_path, callback, context);
 }
 
 void libhbd_disable_notification_message_json_file_monitor(void) {
@@ -111,9 +112,12 @@ void libhbd_disable_notification_message_json_file_monitor(void) {
 const char* libhbd_get_notification_message_body(void) {
   return libhbd::guard_entry_point("libhbd_get_notification_message_body", "", [] {
     // The last body read is shared by every thread; each caller gets its own copy of it, which
-    // another thread's call cannot rewrite.
-    static std::mutex mutex;
-    static std::string body;
+    // another thread's call cannot rewrite. Never freed: a callback may read it while the process exits.
+    struct shared_body {
+      std::mutex mutex;
+      std::string text;
+    };
+    static auto* const shared = new shared_body();
     thread_local std::string copy;
 
     // Read without the lock, and without blocking on a FIFO or reading a device: an unreadable
@@ -128,11 +132,11 @@ const char* libhbd_get_notification_message_body(void) {
       }
     }
 
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(shared->mutex);
     if (new_body) {
-      body = std::move(*new_body);
+      shared->text = std::move(*new_body);
     }
-    copy = body;
+    copy = shared->text;
     return copy.c_str();
   });
 }

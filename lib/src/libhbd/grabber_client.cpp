@@ -49,11 +49,15 @@ void libhbd_grabber_client::async_set_variable(const std::string& name, std::int
 
 namespace {
 
-std::shared_ptr<libhbd_grabber_client> find_grabber_client(const libhbd::components_manager_use& use) {
-  if (!use) {
-    return nullptr;
+// Runs `function` on the enabled grabber client under its slot's lock, keeping no reference: a
+// request on one thread never holds the member past a disable on another, whose callbacks would
+// then still come after that disable returned.
+template <typename Function>
+void with_grabber_client(Function&& function) {
+  libhbd::components_manager_use use;
+  if (use) {
+    (*use).grabber_client.with_member(std::forward<Function>(function));
   }
-  return (*use).grabber_client.get();
 }
 
 } // namespace
@@ -74,19 +78,14 @@ void libhbd_disable_grabber_client(void) {
 
 void libhbd_grabber_client_async_set_app_icon(int32_t number) {
   libhbd::guard_entry_point("libhbd_grabber_client_async_set_app_icon", [&] {
-    libhbd::components_manager_use use;
-    if (auto client = find_grabber_client(use)) {
-      client->async_set_app_icon(number);
-    }
+    with_grabber_client([&](const libhbd_grabber_client& client) { client.async_set_app_icon(number); });
   });
 }
 
 void libhbd_grabber_client_async_set_keyboard_type(uint64_t country_code, uint64_t keyboard_type) {
   libhbd::guard_entry_point("libhbd_grabber_client_async_set_keyboard_type", [&] {
-    libhbd::components_manager_use use;
-    if (auto client = find_grabber_client(use)) {
-      client->async_set_keyboard_type(country_code, keyboard_type);
-    }
+    with_grabber_client(
+        [&](const libhbd_grabber_client& client) { client.async_set_keyboard_type(country_code, keyboard_type); });
   });
 }
 
@@ -95,10 +94,7 @@ void libhbd_grabber_client_async_set_variable(const char* name, int32_t value) {
     if (name == nullptr) {
       return;
     }
-    libhbd::components_manager_use use;
-    if (auto client = find_grabber_client(use)) {
-      client->async_set_variable(name, value, nullptr);
-    }
+    with_grabber_client([&](const libhbd_grabber_client& client) { client.async_set_variable(name, value, nullptr); });
   });
 }
 
@@ -114,18 +110,18 @@ void libhbd_grabber_client_sync_set_variable(const char* name, int32_t value) {
     }
 
     auto wait = zunto::make_thread_wait();
-    {
-      // Neither the member nor the manager is held while waiting, so that disable and terminate
-      // go ahead and release the wait.
-      libhbd::components_manager_use use;
-      auto client = find_grabber_client(use);
-      if (!client) {
-        return;
-      }
+    bool requested = false;
+    // Neither the member nor the manager is held while waiting, so that disable and terminate go
+    // ahead and release the wait.
+    with_grabber_client([&](const libhbd_grabber_client& client) {
       // The last copy of the function also goes when the request is dropped unsent (the client
       // stopped, the member disabled, the library terminated), which releases the wait too.
       auto notifier = std::make_shared<zunto::scoped_notify>(wait);
-      client->async_set_variable(name, value, [notifier] { notifier->notify(); });
+      client.async_set_variable(name, value, [notifier] { notifier->notify(); });
+      requested = true;
+    });
+    if (!requested) {
+      return;
     }
     if (!wait->wait_notice_for(libhbd_grabber_client::sync_set_variable_timeout)) {
       hbd::logger::get_logger()->error("libhbd_grabber_client_sync_set_variable: {0} was not sent in time", name);

@@ -116,7 +116,11 @@ bool libhbd_hid_value_monitor_observed(void) {
     if (!use) {
       return false;
     }
-    auto monitor = (*use).hid_value_monitor.get();
-    return monitor && monitor->observed();
+    // Under the slot's lock, keeping no reference: the member never outlives a disable on another
+    // thread because of this call.
+    bool observed = false;
+    (*use).hid_value_monitor.with_member(
+        [&](const libhbd_hid_value_monitor& monitor) { observed = monitor.observed(); });
+    return observed;
   });
 }

@@ -13,12 +13,20 @@
 namespace platform::command {
 namespace {
 
-std::mutex runner_mutex;
-runner installed_runner;
+// Never freed: a library thread may run a command while the process exits.
+struct installed {
+  std::mutex runner_mutex;
+  runner current_runner;
 
-std::mutex reporter_mutex;
-missing_program_reporter installed_reporter;
-std::set<std::string> reported_programs;
+  std::mutex reporter_mutex;
+  missing_program_reporter reporter;
+  std::set<std::string> reported_programs;
+};
+
+installed& get_installed() {
+  static auto* const instance = new installed();
+  return *instance;
+}
 
 bool executable_file(const std::string& path) {
   struct stat status {};
@@ -62,11 +70,12 @@ std::optional<std::string> missing_program(const std::string& command) {
 void report_missing(const std::string& program) {
   missing_program_reporter reporter;
   {
-    std::lock_guard lock(reporter_mutex);
-    if (!installed_reporter || !reported_programs.insert(program).second) {
+    auto& state = get_installed();
+    std::lock_guard lock(state.reporter_mutex);
+    if (!state.reporter || !state.reported_programs.insert(program).second) {
       return;
     }
-    reporter = installed_reporter;
+    reporter = state.reporter;
   }
   reporter(program);
 }
@@ -76,8 +85,9 @@ void report_missing(const std::string& program) {
 int run(const std::string& command) {
   runner current;
   {
-    std::lock_guard lock(runner_mutex);
-    current = installed_runner;
+    auto& state = get_installed();
+    std::lock_guard lock(state.runner_mutex);
+    current = state.current_runner;
   }
   // Outside the lock: a command may block for long, and runners may run commands themselves.
   if (current) {
@@ -95,15 +105,17 @@ int run_in_shell(const std::string& command) {
 }
 
 missing_program_reporter set_missing_program_reporter(missing_program_reporter replacement) {
-  std::lock_guard lock(reporter_mutex);
-  std::swap(installed_reporter, replacement);
-  reported_programs.clear();
+  auto& state = get_installed();
+  std::lock_guard lock(state.reporter_mutex);
+  std::swap(state.reporter, replacement);
+  state.reported_programs.clear();
   return replacement;
 }
 
 runner set_runner(runner replacement) {
-  std::lock_guard lock(runner_mutex);
-  std::swap(installed_runner, replacement);
+  auto& state = get_installed();
+  std::lock_guard lock(state.runner_mutex);
+  std::swap(state.current_runner, replacement);
   return replacement;
 }
 

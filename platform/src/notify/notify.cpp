@@ -12,16 +12,25 @@ struct recorder_state {
 
 namespace {
 
-std::mutex observers_mutex;
-std::vector<std::shared_ptr<recorder_state>> observers;
+// Never freed: a library thread may post while the process exits.
+struct recorders {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<recorder_state>> observers;
+};
+
+recorders& get_recorders() {
+  static auto* const instance = new recorders();
+  return *instance;
+}
 
 } // namespace
 
 void post_distributed_notification(const notification& posted) {
   std::vector<std::shared_ptr<recorder_state>> current;
   {
-    std::lock_guard lock(observers_mutex);
-    current = observers;
+    auto& all = get_recorders();
+    std::lock_guard lock(all.mutex);
+    current = all.observers;
   }
   for (const auto& observer : current) {
     std::lock_guard lock(observer->mutex);
@@ -30,13 +39,15 @@ void post_distributed_notification(const notification& posted) {
 }
 
 recorder::recorder() : state_(std::make_shared<recorder_state>()) {
-  std::lock_guard lock(observers_mutex);
-  observers.push_back(state_);
+  auto& all = get_recorders();
+  std::lock_guard lock(all.mutex);
+  all.observers.push_back(state_);
 }
 
 recorder::~recorder() {
-  std::lock_guard lock(observers_mutex);
-  observers.erase(std::remove(observers.begin(), observers.end(), state_), observers.end());
+  auto& all = get_recorders();
+  std::lock_guard lock(all.mutex);
+  all.observers.erase(std::remove(all.observers.begin(), all.observers.end(), state_), all.observers.end());
 }
 
 std::vector<notification> recorder::notifications() const {

@@ -13,14 +13,23 @@ namespace {
 std::atomic<std::uint64_t> disable_calls{0};
 std::atomic<std::uint64_t> enable_calls{0};
 
-std::mutex observer_mutex;
-std::function<void(bool)> observer;
+// Never freed: a library thread may call out while the process exits.
+struct installed_observer {
+  std::mutex mutex;
+  std::function<void(bool)> observer;
+};
+
+installed_observer& get_installed_observer() {
+  static auto* const instance = new installed_observer();
+  return *instance;
+}
 
 void notify(bool disabled) {
   std::function<void(bool)> current;
   {
-    std::lock_guard lock(observer_mutex);
-    current = observer;
+    auto& installed = get_installed_observer();
+    std::lock_guard lock(installed.mutex);
+    current = installed.observer;
   }
   if (current) {
     current(disabled);
@@ -50,8 +59,9 @@ void enable_sudden_termination() {
 }
 
 void set_sudden_termination_observer(std::function<void(bool disabled)> value) {
-  std::lock_guard lock(observer_mutex);
-  observer = std::move(value);
+  auto& installed = get_installed_observer();
+  std::lock_guard lock(installed.mutex);
+  installed.observer = std::move(value);
 }
 
 std::uint64_t sudden_termination_disable_calls() { return disable_calls.load(std::memory_order_relaxed); }

@@ -4,6 +4,7 @@
 #include "support/app/platform/odd_files.hpp"
 #include "support/app/platform/wait.hpp"
 #include "support/app/services/backend_files.hpp"
+#include "support/environment_guard.hpp"
 #include "support/file_writer_process.hpp"
 #include "support/launch_agents.hpp"
 #include "support/watchdog.hpp"
@@ -219,6 +220,27 @@ TEST_F(HobbardTest, the_activation_app_s_status_sets_driver_not_loaded_on_the_ma
     if (activation.exitStatus) {
       EXPECT_EQ(activationArgument(), activation.activate ? "activate" : "deactivate");
     }
+  }
+}
+
+TEST(HobbardPaths, the_activation_app_lies_under_an_absolute_system_root_only) {
+  hbd_test::environment_guard root("HBD_SYSTEM_ROOT");
+  const std::string app =
+      "/Applications/.Hobbard-VirtualHIDDevice-Manager.app/Contents/MacOS/Hobbard-VirtualHIDDevice-Manager";
+  const struct {
+    const char* root;
+    std::string expected;
+  } cases[] = {
+      {"/srv/root", "/srv/root" + app},
+      {"", app},
+      // Relative: another folder in every working folder, so it counts as unset.
+      {"srv/root", app},
+      {".", app},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.root);
+    ::setenv("HBD_SYSTEM_ROOT", c.root, 1);
+    EXPECT_EQ(Hobbard::activationAppPath().toStdString(), c.expected);
   }
 }
 

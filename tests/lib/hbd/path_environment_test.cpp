@@ -62,6 +62,10 @@ TEST(path_environment, system_paths_keep_their_text_under_the_root) {
       {"/", "/Library/Application Support/org.zunto/tmp"},
       {"/srv/root", "/srv/root/Library/Application Support/org.zunto/tmp"},
       {"/srv/root/", "/srv/root/Library/Application Support/org.zunto/tmp"},
+      // A relative root would name a different folder in every working folder: it counts as unset.
+      {"srv/root", "/Library/Application Support/org.zunto/tmp"},
+      {".", "/Library/Application Support/org.zunto/tmp"},
+      {"~/root", "/Library/Application Support/org.zunto/tmp"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.root.value_or("(unset)"));

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -164,6 +166,29 @@ TEST_F(libhbd_grabber_client_test, a_callback_may_disable_the_grabber_client) {
   // Gone for good: no further attempt reports a failure.
   libhbd_grabber_client_sync_set_variable("after", 1);
   EXPECT_EQ(events_.count("disabled"), 1u);
+}
+
+TEST_F(libhbd_grabber_client_test, requests_on_another_thread_never_keep_the_client_past_its_disable) {
+  std::atomic<bool> stop{false};
+  std::thread requests([&] {
+    while (!stop) {
+      libhbd_grabber_client_async_set_app_icon(1);
+    }
+  });
+  // Ended within its disable, so no callback follows the disable's return; a request that held the
+  // client meanwhile would end it later, on its own thread.
+  std::size_t ended_late = 0;
+  for (std::size_t cycle = 1; cycle <= 200; ++cycle) {
+    enable();
+    libhbd_disable_grabber_client();
+    const auto texts = log_.texts();
+    if (static_cast<std::size_t>(std::count(texts.begin(), texts.end(), "~libhbd_grabber_client")) != cycle) {
+      ++ended_late;
+    }
+  }
+  stop = true;
+  requests.join();
+  EXPECT_EQ(ended_late, 0u);
 }
 
 TEST_F(libhbd_grabber_client_test, sync_set_variable_is_refused_on_the_dispatcher_thread) {

@@ -1,0 +1,144 @@
+/*
+ * A client that returns from main while a library thread still works for it, or that unlocks its
+ * pid file from an exit handler, through the C interface alone. Usage:
+ *   exiting_client saves       a library thread saves over and over; each save fails (the caller
+ *                              puts a regular file where the user configuration directory goes)
+ *   exiting_client reads_body  a library thread reads the notification message body over and
+ *                              over; the caller writes a message file with a long body
+ *   exiting_client launches    a library thread launches an application over and over, through a
+ *                              runner that answers as the shell does for a missing program
+ *   exiting_client unlocks     libhbd_unlock_single_application is an exit handler registered before
+ *                              the first lock
+ * The library is never terminated. Once main has returned and everything destroyed at exit is gone,
+ * the last exit handler waits until the library's thread has gone round three more times, so that
+ * it works on after the process's own state went. Exits 0 when everything held, else 1 with what
+ * went wrong on standard error (or the sanitizer's report).
+ */
+
+/* the pthread and clock functions */
+#define _POSIX_C_SOURCE 200809L
+
+#include <libhbd.h>
+
+#include <pthread.h>
+#include <stdbool.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+/* Defined in exiting_client_runner.cpp. */
+void install_missing_program_runner(void);
+
+static pthread_mutex_t rounds_mutex = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t rounds_changed = PTHREAD_COND_INITIALIZER;
+static unsigned long rounds = 0;
+static void* handle = NULL;
+static const char* mode = "";
+
+static void count_round(void) {
+  pthread_mutex_lock(&rounds_mutex);
+  ++rounds;
+  pthread_cond_broadcast(&rounds_changed);
+  pthread_mutex_unlock(&rounds_mutex);
+}
+
+/* Waits until at least `target` rounds were made; false after a generous deadline. */
+static bool wait_for_rounds(unsigned long target) {
+  struct timespec deadline;
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += 60;
+  bool reached = true;
+  pthread_mutex_lock(&rounds_mutex);
+  while (rounds < target && reached) {
+    reached = pthread_cond_timedwait(&rounds_changed, &rounds_mutex, &deadline) == 0 || rounds >= target;
+  }
+  pthread_mutex_unlock(&rounds_mutex);
+  return reached;
+}
+
+static unsigned long current_rounds(void) {
+  pthread_mutex_lock(&rounds_mutex);
+  const unsigned long value = rounds;
+  pthread_mutex_unlock(&rounds_mutex);
+  return value;
+}
+
+static void hold_exit(void) {
+  const unsigned long seen = current_rounds();
+  if (seen != 0 && !wait_for_rounds(seen + 3)) {
+    fprintf(stderr, "exiting_client: the library's thread stopped at exit\n");
+    _exit(1);
+  }
+}
+
+/* Registered before anything of the library is made, so it runs after all of that is destroyed. */
+__attribute__((constructor(101))) static void register_hold_exit(void) { atexit(hold_exit); }
+
+/* Runs on the library's thread for as long as the process lives. */
+static void work_forever(const char* file_path, void* context) {
+  (void)file_path;
+  (void)context;
+  for (;;) {
+    if (strcmp(mode, "saves") == 0) {
+      libhbd_core_configuration_save(handle);
+    } else if (strcmp(mode, "reads_body") == 0) {
+      if (strlen(libhbd_get_notification_message_body()) < 64) {
+        fprintf(stderr, "exiting_client: the notification message body is not the long one\n");
+        _exit(1);
+      }
+    } else {
+      libhbd_launch_menu();
+    }
+    count_round();
+  }
+}
+
+static void keep_first(void* loaded, void* context) {
+  void** kept = (void**)context;
+  if (*kept == NULL) {
+    *kept = loaded;
+  } else {
+    libhbd_core_configuration_terminate(&loaded);
+  }
+}
+
+int main(int argc, char** argv) {
+  mode = argc == 2 ? argv[1] : "";
+  if (strcmp(mode, "saves") != 0 && strcmp(mode, "reads_body") != 0 && strcmp(mode, "launches") != 0 &&
+      strcmp(mode, "unlocks") != 0) {
+    fprintf(stderr, "usage: exiting_client saves | reads_body | launches | unlocks\n");
+    return 1;
+  }
+  libhbd_set_logging_level_off();
+
+  if (strcmp(mode, "unlocks") == 0) {
+    atexit(libhbd_unlock_single_application);
+    if (!libhbd_lock_single_application_with_user_pid_file("exiting_client.pid")) {
+      fprintf(stderr, "exiting_client: cannot lock the pid file\n");
+      return 1;
+    }
+    return 0;
+  }
+
+  libhbd_initialize();
+  if (strcmp(mode, "saves") == 0) {
+    libhbd_enable_configuration_monitor(keep_first, &handle);
+    libhbd_disable_configuration_monitor();
+    libhbd_core_configuration_save(handle);
+    if (handle == NULL || strlen(libhbd_core_configuration_get_save_error_message()) < 64) {
+      fprintf(stderr, "exiting_client: the save did not fail with a long error\n");
+      return 1;
+    }
+  } else if (strcmp(mode, "launches") == 0) {
+    install_missing_program_runner();
+  }
+
+  libhbd_enable_observer_state_json_file_monitor(work_forever, NULL);
+  if (!wait_for_rounds(1)) {
+    fprintf(stderr, "exiting_client: the library's thread never started\n");
+    return 1;
+  }
+  return 0;
+}
