@@ -52,6 +52,7 @@ void IndicatorImageView::refreshWidgets() {
   indicatorText_.fontSize = fontSize;
   const double inset = widgets_->moveUp * height + ((height - fontSize) * 0.5 - fontSize / 7.0);
   indicatorText_.frame = QRectF(0.0, inset, width, height - 2.0 * inset);
+  laidOut_ = true;
   // Most refreshes change nothing; only a change is drawn.
   if (!(top == widgets_->topWidgetText && bottom == widgets_->bottomWidgetText && letter == indicatorText_)) {
     update();
@@ -74,6 +75,13 @@ void IndicatorImageView::paintEvent(QPaintEvent*) {
   widgets_->topWidgetText.draw(painter, bounds_.height());
   widgets_->bottomWidgetText.draw(painter, bounds_.height());
   indicatorText_.draw(painter, bounds_.height());
+}
+
+void IndicatorImageView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!laidOut_) {
+    refreshWidgets();
+  }
 }
 
 void IndicatorImageView::mousePressEvent(QMouseEvent* event) {

@@ -34,6 +34,8 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  // The letter is laid out before the badge is first seen, not at the first refresh half a second on.
+  void showEvent(QShowEvent* event) override;
   // Pressing on the badge and dragging moves the window.
   void mousePressEvent(QMouseEvent* event) override;
 
@@ -44,6 +46,7 @@ private:
   QColor backgroundColor_;
   double cornerRadius_ = 0.0;
   TextLayer indicatorText_;
+  bool laidOut_ = false;
   std::unique_ptr<Widgets> widgets_;
   QTimer timer_;
 };
