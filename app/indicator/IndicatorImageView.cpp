@@ -1,5 +1,6 @@
 #include "indicator/IndicatorImageView.hpp"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -85,9 +86,25 @@ void IndicatorImageView::showEvent(QShowEvent* event) {
 }
 
 void IndicatorImageView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
-    window()->windowHandle()->startSystemMove();
+  dragOffset_.reset();
+  if (event->button() != Qt::LeftButton) {
+    return;
+  }
+  // An X11 window manager is asked even for a window that bypasses it, and leaves it where it is.
+  const bool bypassed =
+      window()->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) && QGuiApplication::platformName() == "xcb";
+  QWindow* handle = window()->windowHandle();
+  if (bypassed || handle == nullptr || !handle->startSystemMove()) {
+    dragOffset_ = event->globalPosition().toPoint() - window()->pos();
   }
 }
+
+void IndicatorImageView::mouseMoveEvent(QMouseEvent* event) {
+  if (dragOffset_ && (event->buttons() & Qt::LeftButton) != 0) {
+    window()->move(event->globalPosition().toPoint() - *dragOffset_);
+  }
+}
+
+void IndicatorImageView::mouseReleaseEvent(QMouseEvent*) { dragOffset_.reset(); }
 
 } // namespace grellan

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace grellan {
 
@@ -36,8 +37,11 @@ protected:
   void paintEvent(QPaintEvent* event) override;
   // The letter is laid out before the badge is first seen, not at the first refresh half a second on.
   void showEvent(QShowEvent* event) override;
-  // Pressing on the badge and dragging moves the window.
+  // Pressing on the badge and dragging moves the window: through the window manager, or where none
+  // moves it (the indicator bypasses it on X11), by following the pointer.
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
   void commonInit();
@@ -47,6 +51,8 @@ private:
   double cornerRadius_ = 0.0;
   TextLayer indicatorText_;
   bool laidOut_ = false;
+  // From the window's top left to the pointer, while the badge follows it.
+  std::optional<QPoint> dragOffset_;
   std::unique_ptr<Widgets> widgets_;
   QTimer timer_;
 };

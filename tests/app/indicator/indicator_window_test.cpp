@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,30 @@ TEST_F(IndicatorWindowTest, no_window_manager_places_or_stacks_it_and_it_asks_fo
   QCoreApplication::sendEvent(&window, &enter);
   EXPECT_TRUE(window.animatedAway());
   EXPECT_EQ(window.targetFrame(), window.offscreenFrame());
+}
+
+TEST_F(IndicatorWindowTest, pressing_and_dragging_the_badge_moves_the_window_where_no_window_manager_does) {
+  IndicatorWindow window;
+  window.show();
+  ASSERT_TRUE(settledAt(window, window.onScreenFrame()));
+  auto& view = *window.imageView();
+  const QPoint start = window.pos();
+  const auto send = [&view](QEvent::Type type, QPoint global, Qt::MouseButtons buttons, Qt::MouseButton button) {
+    QMouseEvent event(type, QPointF(view.mapFromGlobal(global)), QPointF(global), button, buttons, {});
+    QCoreApplication::sendEvent(&view, &event);
+  };
+  const QPoint pressed = start + QPoint(5, 10);
+  send(QEvent::MouseButtonPress, pressed, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, pressed + QPoint(-100, -200), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(window.pos(), start + QPoint(-100, -200));
+  send(QEvent::MouseButtonRelease, pressed + QPoint(-100, -200), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, pressed, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window.pos(), start + QPoint(-100, -200));
+
+  // Another button drags nothing.
+  send(QEvent::MouseButtonPress, pressed, Qt::RightButton, Qt::RightButton);
+  send(QEvent::MouseMove, pressed + QPoint(50, 50), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(window.pos(), start + QPoint(-100, -200));
 }
 
 TEST_F(IndicatorWindowTest, the_letter_is_laid_out_at_its_size_before_the_window_is_first_shown) {

@@ -23,10 +23,18 @@ TEST(DisplayPlatform, x_comes_first_wherever_there_is_one_and_a_platform_the_use
       {"Wayland alone", "", "wayland-0", "", {}, {Source::grellan, {"wayland"}}},
       {"no display", "", "", "", {}, {Source::none, {}}},
       {"the user's variable", ":0", "wayland-0", "wayland", {}, {Source::user, {"wayland"}}},
-      {"the variable's list and arguments", "", "wayland-0", "wayland-egl:nograb;offscreen", {},
+      {"the variable's list and arguments",
+       "",
+       "wayland-0",
+       "wayland-egl:nograb;offscreen",
+       {},
        {Source::user, {"wayland-egl", "offscreen"}}},
       {"the user's option", ":0", "", "", {"-platform", "wayland"}, {Source::user, {"wayland"}}},
-      {"the option with two dashes, last one wins", "", "", "", {"--platform", "xcb", "-platform", "offscreen"},
+      {"the option with two dashes, last one wins",
+       "",
+       "",
+       "",
+       {"--platform", "xcb", "-platform", "offscreen"},
        {Source::user, {"offscreen"}}},
       {"the option over the variable", ":0", "", "xcb", {"-platform", "vnc"}, {Source::user, {"vnc"}}},
       // Qt then takes the variable or its default: still the user's doing.
@@ -35,8 +43,9 @@ TEST(DisplayPlatform, x_comes_first_wherever_there_is_one_and_a_platform_the_use
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     QProcessEnvironment environment;
-    for (const auto& [variable, value] : {std::pair{"DISPLAY", c.display}, std::pair{"WAYLAND_DISPLAY", c.waylandDisplay},
-                                          std::pair{"QT_QPA_PLATFORM", c.qpaPlatform}}) {
+    for (const auto& [variable, value] :
+         {std::pair{"DISPLAY", c.display}, std::pair{"WAYLAND_DISPLAY", c.waylandDisplay},
+          std::pair{"QT_QPA_PLATFORM", c.qpaPlatform}}) {
       // Set but empty counts as not set.
       environment.insert(variable, value);
     }
