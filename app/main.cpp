@@ -2,6 +2,7 @@
 
 #include "platform/FontConfiguration.hpp"
 #include "shell/DisplayFailureExit.hpp"
+#include "shell/DisplayPlatform.hpp"
 #include "shell/GrellanApp.hpp"
 #include "shell/ProcessStart.hpp"
 #include "shell/ScratchUserFolders.hpp"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -21,6 +23,7 @@
 #include <future>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -42,21 +45,29 @@ void answerHelpOrVersion(QCommandLineParser& parser, int& argc, char** argv) {
   }
 }
 
-// Qt's display platforms abort without their display. A platform the user names, in the environment
-// or with Qt's own option, is the user's choice.
-bool displayMissing(int argc, char** argv) {
-  if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-      !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    return false;
-  }
-  for (int index = 1; index < argc; ++index) {
-    const QByteArray argument(argv[index]);
-    if (argument == "-platform" || argument == "--platform") {
-      return false;
+// Qt's own option for grellan's choice of platform goes on the command line, so the programs grellan
+// starts get the environment as it came. Qt takes it out of the arguments again.
+class ArgumentsWithPlatform final {
+public:
+  ArgumentsWithPlatform(int argc, char** argv, const grellan::DisplayPlatform& platform) {
+    pointers_.assign(argv, argv + argc);
+    if (platform.source == grellan::DisplayPlatform::Source::grellan && argc > 0) {
+      option_ = platform.option().toLocal8Bit();
+      pointers_.insert(pointers_.begin() + 1, {platformFlag_.data(), option_.data()});
     }
+    argc_ = static_cast<int>(pointers_.size());
+    pointers_.push_back(nullptr);
   }
-  return true;
-}
+
+  int& argc() { return argc_; }
+  char** argv() { return pointers_.data(); }
+
+private:
+  QByteArray platformFlag_{"-platform"};
+  QByteArray option_;
+  std::vector<char*> pointers_;
+  int argc_ = 0;
+};
 
 // Long enough for a busy bus, short enough that a hung one does not look like a hung start.
 constexpr std::chrono::seconds sessionBusDeadline{5};
@@ -84,7 +95,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "grellan: cannot make a scratch folder for the pictures' settings\n");
     return 1;
   }
-  if (displayMissing(argc, argv)) {
+  const auto platform =
+      grellan::chooseDisplayPlatform(QProcessEnvironment::systemEnvironment(), argumentsOf(argc, argv));
+  if (platform.source == grellan::DisplayPlatform::Source::none) {
     if (!parser.parse(argumentsOf(argc, argv))) {
       std::fprintf(stderr, "grellan: %s\n", qPrintable(parser.errorText()));
       return 1;
@@ -105,12 +118,13 @@ int main(int argc, char** argv) {
 
   // Loaded while Qt starts.
   const std::shared_future<void> fontConfigurationLoaded = grellan::loadFontConfiguration();
-  std::optional<grellan::DisplayFailureExit> displayFailureExit(std::in_place, [&scratchUserFolders] {
+  std::optional<grellan::DisplayFailureExit> displayFailureExit(std::in_place, platform.plugins, [&scratchUserFolders] {
     if (scratchUserFolders) {
       scratchUserFolders->remove();
     }
   });
-  QApplication application(argc, argv);
+  ArgumentsWithPlatform arguments(argc, argv, platform);
+  QApplication application(arguments.argc(), arguments.argv());
   displayFailureExit.reset();
   // Qt reads the font configuration too, at the latest when the application ends: the load is over
   // by then, also for a second start that ends at once.

@@ -1,5 +1,6 @@
 #include "indicator/IndicatorImageView.hpp"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,6 +53,7 @@ void IndicatorImageView::refreshWidgets() {
   indicatorText_.fontSize = fontSize;
   const double inset = widgets_->moveUp * height + ((height - fontSize) * 0.5 - fontSize / 7.0);
   indicatorText_.frame = QRectF(0.0, inset, width, height - 2.0 * inset);
+  laidOut_ = true;
   // Most refreshes change nothing; only a change is drawn.
   if (!(top == widgets_->topWidgetText && bottom == widgets_->bottomWidgetText && letter == indicatorText_)) {
     update();
@@ -76,10 +78,33 @@ void IndicatorImageView::paintEvent(QPaintEvent*) {
   indicatorText_.draw(painter, bounds_.height());
 }
 
-void IndicatorImageView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
-    window()->windowHandle()->startSystemMove();
+void IndicatorImageView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!laidOut_) {
+    refreshWidgets();
   }
 }
+
+void IndicatorImageView::mousePressEvent(QMouseEvent* event) {
+  dragOffset_.reset();
+  if (event->button() != Qt::LeftButton) {
+    return;
+  }
+  // An X11 window manager is asked even for a window that bypasses it, and leaves it where it is.
+  const bool bypassed =
+      window()->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) && QGuiApplication::platformName() == "xcb";
+  QWindow* handle = window()->windowHandle();
+  if (bypassed || handle == nullptr || !handle->startSystemMove()) {
+    dragOffset_ = event->globalPosition().toPoint() - window()->pos();
+  }
+}
+
+void IndicatorImageView::mouseMoveEvent(QMouseEvent* event) {
+  if (dragOffset_ && (event->buttons() & Qt::LeftButton) != 0) {
+    window()->move(event->globalPosition().toPoint() - *dragOffset_);
+  }
+}
+
+void IndicatorImageView::mouseReleaseEvent(QMouseEvent*) { dragOffset_.reset(); }
 
 } // namespace grellan

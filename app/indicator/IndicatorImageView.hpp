@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace grellan {
 
@@ -34,8 +35,13 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
-  // Pressing on the badge and dragging moves the window.
+  // The letter is laid out before the badge is first seen, not at the first refresh half a second on.
+  void showEvent(QShowEvent* event) override;
+  // Pressing on the badge and dragging moves the window: through the window manager, or where none
+  // moves it (the indicator bypasses it on X11), by following the pointer.
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
   void commonInit();
@@ -44,6 +50,9 @@ private:
   QColor backgroundColor_;
   double cornerRadius_ = 0.0;
   TextLayer indicatorText_;
+  bool laidOut_ = false;
+  // From the window's top left to the pointer, while the badge follows it.
+  std::optional<QPoint> dragOffset_;
   std::unique_ptr<Widgets> widgets_;
   QTimer timer_;
 };

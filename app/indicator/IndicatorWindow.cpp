@@ -60,8 +60,11 @@ std::optional<double> scaleValue() {
 
 } // namespace
 
+// No window manager places or stacks it, so it sits at its frame and above the other windows under
+// any of them (on X, also through XWayland); it never takes the keyboard focus.
 IndicatorWindow::IndicatorWindow()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::X11BypassWindowManagerHint),
       animation_(this, "geometry") {
   setup();
 

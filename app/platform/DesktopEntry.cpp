@@ -1,11 +1,15 @@
 #include "platform/DesktopEntry.hpp"
 
+#include <QSet>
 #include <QStringList>
 
-namespace grellan {
+#include <functional>
 
-QHash<QString, QString> desktopEntryKeys(const QByteArray& text) {
-  QHash<QString, QString> keys;
+namespace grellan {
+namespace {
+
+// Calls `use` with each key and value of the "Desktop Entry" group, in the order of the text.
+void forEachDesktopEntryKey(const QByteArray& text, const std::function<void(const QString&, const QString&)>& use) {
   bool inGroup = false;
   for (const QString& rawLine : QString::fromUtf8(text).split('\n')) {
     const QString line = rawLine.trimmed();
@@ -17,17 +21,15 @@ QHash<QString, QString> desktopEntryKeys(const QByteArray& text) {
     if (!inGroup || line.startsWith('#') || equals <= 0) {
       continue;
     }
-    const QString key = line.left(equals).trimmed();
-    if (!keys.contains(key)) {
-      keys.insert(key, line.mid(equals + 1).trimmed());
-    }
+    use(line.left(equals).trimmed(), line.mid(equals + 1).trimmed());
   }
-  return keys;
 }
 
-QString desktopEntryExec(const QString& program) {
+// One argument of an Exec= value, quoted: escaped so that no character ends the line, the quote or the
+// value, or reads as a field code.
+QString quotedArgument(const QString& argument) {
   QString value = "\"";
-  for (const QChar character : program) {
+  for (const QChar character : argument) {
     switch (character.unicode()) {
       // Escaped inside the quotes with a backslash, which the string value then doubles.
       case '"':
@@ -56,6 +58,37 @@ QString desktopEntryExec(const QString& program) {
     }
   }
   return value + "\"";
+}
+
+} // namespace
+
+QHash<QString, QString> desktopEntryKeys(const QByteArray& text) {
+  QHash<QString, QString> keys;
+  forEachDesktopEntryKey(text, [&keys](const QString& key, const QString& value) {
+    if (!keys.contains(key)) {
+      keys.insert(key, value);
+    }
+  });
+  return keys;
+}
+
+bool desktopEntryRepeatsAKey(const QByteArray& text) {
+  QSet<QString> keys;
+  bool repeated = false;
+  forEachDesktopEntryKey(text, [&keys, &repeated](const QString& key, const QString&) {
+    repeated = repeated || keys.contains(key);
+    keys.insert(key);
+  });
+  return repeated;
+}
+
+QString desktopEntryExec(const QString& program) {
+  // A launcher looks for the program before it expands "%%" to "%", so a path holding "%" would name
+  // no program there: the shell, found as it is, starts it once the value is expanded.
+  if (program.contains('%')) {
+    return "/bin/sh -c " + quotedArgument("exec \"$0\"") + " " + quotedArgument(program);
+  }
+  return quotedArgument(program);
 }
 
 } // namespace grellan

@@ -23,7 +23,8 @@ Status statusOf(const ReplaceableFile::Contents& entry) {
     return Status::notRegistered;
   }
   const auto keys = desktopEntryKeys(entry.bytes);
-  if (keys.value(ownerKey) != "true") {
+  // With a key twice, which value the desktop takes is not ours to know.
+  if (keys.value(ownerKey) != "true" || desktopEntryRepeatsAKey(entry.bytes)) {
     return Status::notFound;
   }
   // Ours, but the desktop would not start this program with it: switched off by the user (the desktop's

@@ -8,11 +8,15 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace {
@@ -175,6 +179,78 @@ TEST_F(IndicatorWindowTest, entering_twice_moves_away_once_and_leaving_brings_it
   // Leaving while on screen schedules nothing.
   window.mouseExited();
   EXPECT_FALSE(window.animatedAway());
+}
+
+TEST_F(IndicatorWindowTest, no_window_manager_places_or_stacks_it_and_it_asks_for_no_focus) {
+  // Qt's offscreen platform activates every window it shows, so whether the focus stays where it was is
+  // seen on a desktop, not here.
+  const Qt::WindowFlags wanted = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                                 Qt::X11BypassWindowManagerHint;
+  IndicatorWindow window;
+  EXPECT_EQ(window.windowFlags() & wanted, wanted);
+  EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_TRUE(window.testAttribute(Qt::WA_ShowWithoutActivating));
+  window.show();
+  ASSERT_TRUE(settledAt(window, window.onScreenFrame()));
+  EXPECT_EQ(window.windowHandle()->flags() & wanted, wanted);
+
+  // The pointer entering it still sends it away.
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QCoreApplication::sendEvent(&window, &enter);
+  EXPECT_TRUE(window.animatedAway());
+  EXPECT_EQ(window.targetFrame(), window.offscreenFrame());
+}
+
+TEST_F(IndicatorWindowTest, pressing_and_dragging_the_badge_moves_the_window_where_no_window_manager_does) {
+  IndicatorWindow window;
+  window.show();
+  ASSERT_TRUE(settledAt(window, window.onScreenFrame()));
+  auto& view = *window.imageView();
+  const QPoint start = window.pos();
+  const auto send = [&view](QEvent::Type type, QPoint global, Qt::MouseButtons buttons, Qt::MouseButton button) {
+    QMouseEvent event(type, QPointF(view.mapFromGlobal(global)), QPointF(global), button, buttons, {});
+    QCoreApplication::sendEvent(&view, &event);
+  };
+  const QPoint pressed = start + QPoint(5, 10);
+  send(QEvent::MouseButtonPress, pressed, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, pressed + QPoint(-100, -200), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(window.pos(), start + QPoint(-100, -200));
+  send(QEvent::MouseButtonRelease, pressed + QPoint(-100, -200), Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, pressed, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(window.pos(), start + QPoint(-100, -200));
+
+  // Another button drags nothing.
+  send(QEvent::MouseButtonPress, pressed, Qt::RightButton, Qt::RightButton);
+  send(QEvent::MouseMove, pressed + QPoint(50, 50), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(window.pos(), start + QPoint(-100, -200));
+}
+
+TEST_F(IndicatorWindowTest, the_letter_is_laid_out_at_its_size_before_the_window_is_first_shown) {
+  IndicatorWindow window;
+  const auto& letter = window.imageView()->indicatorText();
+  // The letter as it is when the window is about to be shown, after its content was.
+  struct ShownLetter : QObject {
+    explicit ShownLetter(const grellan::TextLayer& watched) : watched_(watched) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Show && !shown) {
+        shown = watched_;
+      }
+      return false;
+    }
+    std::optional<grellan::TextLayer> shown;
+
+  private:
+    const grellan::TextLayer& watched_;
+  } shownLetter(letter);
+  window.installEventFilter(&shownLetter);
+  window.show();
+  ASSERT_TRUE(shownLetter.shown);
+  // Both widgets none, as the refresh half a second on lays it out.
+  const double fontSize = 32.5 / 0.7;
+  EXPECT_NEAR(shownLetter.shown->fontSize, fontSize, 1e-9);
+  EXPECT_NEAR(shownLetter.shown->frame.y(), (60.0 - fontSize) * 0.5 - fontSize / 7.0, 1e-9);
+  window.imageView()->refreshWidgets();
+  EXPECT_EQ(*shownLetter.shown, letter);
 }
 
 TEST_F(IndicatorWindowTest, a_screen_change_re_places_the_window_at_once) {

@@ -20,7 +20,9 @@ TEST_F(DesktopEntryTest, exec_values_quote_any_path_into_a_valid_entry) {
       {"/opt/my apps/grellan", R"("/opt/my apps/grellan")"},
       {R"(/tmp/"q"/`b`/$HOME/grellan)", R"("/tmp/\\"q\\"/\\`b\\`/\\$HOME/grellan")"},
       {R"(/tmp/back\slash/grellan)", R"("/tmp/back\\\\slash/grellan")"},
-      {"/tmp/100%/%f/grellan", R"("/tmp/100%%/%%f/grellan")"},
+      // A launcher looks for the program before it expands "%%": the shell it finds starts it.
+      {"/tmp/100%/%f/grellan", R"(/bin/sh -c "exec \\"\\$0\\"" "/tmp/100%%/%%f/grellan")"},
+      {"/tmp/a=b %\"$`\\\n/grellan", R"(/bin/sh -c "exec \\"\\$0\\"" "/tmp/a=b %%\\"\\$\\`\\\\\n/grellan")"},
       // A line break must not start a line of its own, such as Hidden=true.
       {"/tmp/a\nHidden=true\r\t/grellan", R"("/tmp/a\nHidden=true\r\t/grellan")"},
       {"/tmp/grüße/grellan", R"("/tmp/grüße/grellan")"},

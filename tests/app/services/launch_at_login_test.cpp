@@ -85,6 +85,13 @@ TEST_F(LaunchAtLoginTest, only_our_entry_that_starts_this_program_reads_as_on_an
       {ours + "Exec=\"/removed/build/grellan\"\n", LaunchAtLogin::Status::requiresApproval},
       {ours, LaunchAtLogin::Status::requiresApproval},
       {"[Desktop Entry]\nType=Application\nExec=other\n", LaunchAtLogin::Status::notFound},
+      // A key twice: launchers take the last Exec, or refuse the entry.
+      {ours + thisProgram + "Exec=\"/other/program\"\n", LaunchAtLogin::Status::notFound},
+      {ours + thisProgram + "Hidden=false\nHidden = false\n", LaunchAtLogin::Status::notFound},
+      {ours + thisProgram + "[Desktop Entry]\nExec=\"/other/program\"\n", LaunchAtLogin::Status::notFound},
+      // Keys of another group, and a key's translations, are other keys.
+      {ours + thisProgram + "Name=grellan\nName[de]=grellan\n[Desktop Action quit]\nExec=\"/other/program\"\n",
+       LaunchAtLogin::Status::enabled},
   };
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.text);

@@ -205,6 +205,29 @@ TEST(ApplicationProcess, a_display_that_does_not_answer_ends_it_with_1_and_a_pla
   }
 }
 
+TEST(ApplicationProcess, a_platform_plugin_that_is_not_installed_is_named_not_the_display) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.remove("DISPLAY");
+  environment.insert("WAYLAND_DISPLAY", "wayland-65533");
+  for (const bool inTheEnvironment : {true, false}) {
+    SCOPED_TRACE(inTheEnvironment ? "QT_QPA_PLATFORM" : "-platform");
+    environment.remove("QT_QPA_PLATFORM");
+    QStringList arguments{"-platform", "missing-plugin"};
+    if (inTheEnvironment) {
+      environment.insert("QT_QPA_PLATFORM", "missing-plugin");
+      arguments.clear();
+    }
+    Application application(arguments, environment);
+    ASSERT_TRUE(application.waitForExit());
+    EXPECT_EQ(application.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(application.process().exitCode(), 1);
+    EXPECT_TRUE(application.output().contains("Qt's platform plugin \"missing-plugin\" is not installed"))
+        << application.output().toStdString();
+    EXPECT_FALSE(application.output().contains("the display could not be opened"))
+        << application.output().toStdString();
+  }
+}
+
 TEST(ApplicationProcess, help_and_version_need_no_display) {
   // The X11 platform without a display: the GUI application cannot start here.
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
