@@ -3,6 +3,7 @@
 #include "core_configuration_handle.hpp"
 #include "entry_point.hpp"
 #include "libhbd.h"
+#include "thread_text.hpp"
 
 #include <fmt/format.h>
 
@@ -43,7 +44,12 @@ last_save_error& get_last_save_error() {
 
 // The outcome of this thread's last save, once it has saved: two threads saving at once each see
 // their own.
-thread_local std::optional<std::string> own_save_error_message;
+struct own_save_error_message_tag;
+std::optional<std::string>& own_save_error_message() {
+  return libhbd::thread_text<own_save_error_message_tag, std::optional<std::string>>();
+}
+
+struct given_save_error_message_tag;
 
 // The configuration monitor compares the files it loads with what this process saved last, so
 // that another process bringing back an older file is a change. The text written is handed over,
@@ -74,16 +80,16 @@ void libhbd_core_configuration_save(void* core_configuration_handle) {
       std::lock_guard lock(last.mutex);
       last.message = message;
     }
-    own_save_error_message = std::move(message);
+    own_save_error_message() = std::move(message);
   });
 }
 
 const char* libhbd_core_configuration_get_save_error_message(void) {
   return libhbd::guard_entry_point("libhbd_core_configuration_get_save_error_message", "", [] {
     // A copy, so the text stays until this call comes again, whatever this thread saves meanwhile.
-    thread_local std::string given;
-    if (own_save_error_message) {
-      given = *own_save_error_message;
+    auto& given = libhbd::thread_text<given_save_error_message_tag>();
+    if (const auto& own = own_save_error_message()) {
+      given = *own;
     } else {
       auto& last = get_last_save_error();
       std::lock_guard lock(last.mutex);

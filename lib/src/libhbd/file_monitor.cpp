@@ -4,6 +4,7 @@
 #include "entry_point.hpp"
 #include "hbd/constants.hpp"
 #include "hbd/logger.hpp"
+#include "thread_text.hpp"
 #include "zunto/dispatcher/extra/shared_dispatcher.hpp"
 #include "zunto/filesystem/filesystem.hpp"
 #include "zunto/json/parse_with_depth_limit.hpp"
@@ -54,6 +55,8 @@ void enable(std::string_view entry_point, slot_type slot, const std::filesystem:
 void disable(std::string_view entry_point, slot_type slot) {
   libhbd::guard_entry_point(entry_point, [&] { libhbd::disable_member(slot); });
 }
+
+struct notification_message_body_tag;
 
 } // namespace
 
@@ -118,7 +121,7 @@ const char* libhbd_get_notification_message_body(void) {
       std::string text;
     };
     static auto* const shared = new shared_body();
-    thread_local std::string copy;
+    auto& copy = libhbd::thread_text<notification_message_body_tag>();
 
     // Read without the lock, and without blocking on a FIFO or reading a device: an unreadable
     // file leaves the last body as it was.

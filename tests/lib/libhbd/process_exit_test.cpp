@@ -31,7 +31,8 @@ TEST_P(process_exit_test, a_client_returning_from_main_ends_cleanly) {
   EXPECT_TRUE(hbd_test::spawned_program(HBD_EXITING_CLIENT, {mode}).wait());
 }
 
-INSTANTIATE_TEST_SUITE_P(modes, process_exit_test, testing::Values("saves", "reads_body", "launches", "unlocks"),
+INSTANTIATE_TEST_SUITE_P(modes, process_exit_test,
+                         testing::Values("saves", "reads_body", "launches", "unlocks", "reads_at_exit"),
                          [](const testing::TestParamInfo<const char*>& mode) { return std::string(mode.param); });
 
 #ifdef HBD_VALGRIND

@@ -9,6 +9,8 @@
  *                              runner that answers as the shell does for a missing program
  *   exiting_client unlocks     libhbd_unlock_single_application is an exit handler registered before
  *                              the first lock
+ *   exiting_client reads_at_exit  main reads the last save error and the notification message body
+ *                              (both long), and an exit handler reads them again on the same thread
  * The library is never terminated. Once main has returned and everything destroyed at exit is gone,
  * the last exit handler waits until the library's thread has gone round three more times, so that
  * it works on after the process's own state went. Exits 0 when everything held, else 1 with what
@@ -95,6 +97,22 @@ static void work_forever(const char* file_path, void* context) {
   }
 }
 
+/* The texts that the main thread was handed, read again: both are long ones. */
+static bool long_texts_read(void) {
+  if (strlen(libhbd_core_configuration_get_save_error_message()) < 64 ||
+      strlen(libhbd_get_notification_message_body()) < 64) {
+    fprintf(stderr, "exiting_client: a text read on the main thread is not the long one\n");
+    return false;
+  }
+  return true;
+}
+
+static void read_texts_at_exit(void) {
+  if (!long_texts_read()) {
+    _exit(1);
+  }
+}
+
 static void keep_first(void* loaded, void* context) {
   void** kept = (void**)context;
   if (*kept == NULL) {
@@ -107,8 +125,8 @@ static void keep_first(void* loaded, void* context) {
 int main(int argc, char** argv) {
   mode = argc == 2 ? argv[1] : "";
   if (strcmp(mode, "saves") != 0 && strcmp(mode, "reads_body") != 0 && strcmp(mode, "launches") != 0 &&
-      strcmp(mode, "unlocks") != 0) {
-    fprintf(stderr, "usage: exiting_client saves | reads_body | launches | unlocks\n");
+      strcmp(mode, "unlocks") != 0 && strcmp(mode, "reads_at_exit") != 0) {
+    fprintf(stderr, "usage: exiting_client saves | reads_body | launches | unlocks | reads_at_exit\n");
     return 1;
   }
   libhbd_set_logging_level_off();
@@ -123,7 +141,7 @@ int main(int argc, char** argv) {
   }
 
   libhbd_initialize();
-  if (strcmp(mode, "saves") == 0) {
+  if (strcmp(mode, "saves") == 0 || strcmp(mode, "reads_at_exit") == 0) {
     libhbd_enable_configuration_monitor(keep_first, &handle);
     libhbd_disable_configuration_monitor();
     libhbd_core_configuration_save(handle);
@@ -133,6 +151,13 @@ int main(int argc, char** argv) {
     }
   } else if (strcmp(mode, "launches") == 0) {
     install_missing_program_runner();
+  }
+  if (strcmp(mode, "reads_at_exit") == 0) {
+    if (!long_texts_read()) {
+      return 1;
+    }
+    atexit(read_texts_at_exit);
+    return 0;
   }
 
   libhbd_enable_observer_state_json_file_monitor(work_forever, NULL);
