@@ -2,6 +2,7 @@
 
 #include "platform/Installed.hpp"
 #include "platform/LoadedLibrary.hpp"
+#include "platform/WorkerThread.hpp"
 
 #include <alsa/asoundlib.h>
 #include <canberra.h>
@@ -52,22 +53,23 @@ struct Canberra {
   bool complete = false;
 };
 
-class CanberraSoundPlayer final : public SoundPlayer {
+// The sound library's connection, made at the first sound and used only on the player's thread.
+class CanberraContext final {
 public:
-  explicit CanberraSoundPlayer(QString library) : libraryName_(std::move(library)) {}
+  explicit CanberraContext(QString library) : libraryName_(std::move(library)) {}
+  CanberraContext(const CanberraContext&) = delete;
+  CanberraContext& operator=(const CanberraContext&) = delete;
 
-  ~CanberraSoundPlayer() override {
+  ~CanberraContext() {
     if (context_ != nullptr) {
       canberra_->destroy(context_);
     }
   }
 
-  void play(const QString& name) override {
-    const char* event = themeEvent(name);
-    if (event == nullptr || !open()) {
-      return;
+  void play(const char* event) {
+    if (open()) {
+      canberra_->play(context_, 0, CA_PROP_EVENT_ID, event, nullptr);
     }
-    canberra_->play(context_, 0, CA_PROP_EVENT_ID, event, nullptr);
   }
 
 private:
@@ -91,6 +93,24 @@ private:
   ca_context* context_ = nullptr;
   bool tried_ = false;
   bool opened_ = false;
+};
+
+// Plays on a thread of its own: the library plays synchronously where no sound server takes the
+// sound (ALSA straight to a card), and a script may ask for thousands.
+class CanberraSoundPlayer final : public SoundPlayer {
+public:
+  explicit CanberraSoundPlayer(QString library) : context_(std::move(library)), player_(queuedSoundLimit) {}
+
+  void play(const QString& name) override {
+    if (const char* event = themeEvent(name)) {
+      player_.post([this, event] { context_.play(event); });
+    }
+  }
+
+private:
+  CanberraContext context_;
+  // Declared last: gone first, once the sounds it holds were played.
+  WorkerThread player_;
 };
 
 } // namespace

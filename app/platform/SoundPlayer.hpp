@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <memory>
 
 namespace grellan {
@@ -10,11 +11,15 @@ namespace grellan {
 // Plays the short named sounds of the application ("Pop", "Hero").
 class SoundPlayer {
 public:
+  // Sounds asked for while this many wait to be played are dropped: a burst plays as a few.
+  static constexpr std::size_t queuedSoundLimit = 8;
+
   virtual ~SoundPlayer() = default;
-  // Never fails: a sound that cannot be played is silence.
+  // Never fails: a sound that cannot be played is silence. Returns before the sound plays.
   virtual void play(const QString& name) = 0;
 
-  // The desktop sound theme (libcanberra) unless another player was installed.
+  // The desktop sound theme (libcanberra), played on a thread of the player's own, unless another
+  // player was installed.
   static SoundPlayer& shared();
   // The desktop sound theme through `library`, loaded at the first sound; tests name a missing one.
   static std::unique_ptr<SoundPlayer> desktop(const QString& library);

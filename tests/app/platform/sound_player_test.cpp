@@ -1,7 +1,10 @@
 #include "platform/SoundPlayer.hpp"
 
+#include "support/app/platform/held_sounds.hpp"
+#include "support/app/platform/wait.hpp"
 #include "support/stderr_capture.hpp"
 #include "support/temporary_directory.hpp"
+#include "support/watchdog.hpp"
 
 #include <QtGlobal>
 
@@ -25,13 +28,35 @@ bool loaded(const char* library) {
 TEST(DesktopSoundPlayer, the_sound_library_is_loaded_at_the_first_sound) {
   // A driver that does not exist keeps the sound silent on a machine that has a sound server.
   qputenv("CANBERRA_DRIVER", "grellan-test-none");
-  // Nothing else in the tests plays through the desktop player.
-  auto player = grellan::SoundPlayer::desktop("libcanberra.so.0");
-  EXPECT_FALSE(loaded("libcanberra.so.0"));
-  player->play("Pop");
+  {
+    // Nothing else in the tests plays through the desktop player.
+    auto player = grellan::SoundPlayer::desktop("libcanberra.so.0");
+    EXPECT_FALSE(loaded("libcanberra.so.0"));
+    player->play("Pop");
+    player->play("Hero");
+    // Gone, it has played what it was asked to.
+  }
   EXPECT_TRUE(loaded("libcanberra.so.0"));
-  player->play("Hero");
   qunsetenv("CANBERRA_DRIVER");
+}
+
+TEST(DesktopSoundPlayer, a_burst_of_sounds_never_waits_for_one_to_play_and_plays_a_bounded_few) {
+  const hbd_test::watchdog guard("sounds played on the thread that asks for them");
+  grellan_test::HeldSounds sounds;
+  sounds.hold(true);
+  const int before = sounds.played();
+  {
+    auto player = grellan::SoundPlayer::desktop(grellan_test::HeldSounds::library());
+    player->play("Pop");
+    ASSERT_TRUE(grellan_test::waitUntil([&] { return sounds.waiting() == 1; }));
+    for (int sound = 1; sound < 2000; ++sound) {
+      player->play("Pop");
+    }
+    EXPECT_EQ(sounds.played(), before);
+    sounds.hold(false);
+  }
+  // The sound that waited and those queued behind it were played; the rest of the burst was dropped.
+  EXPECT_EQ(sounds.played(), before + 1 + static_cast<int>(grellan::SoundPlayer::queuedSoundLimit));
 }
 
 TEST(DesktopSoundPlayer, a_missing_sound_library_is_silence) {

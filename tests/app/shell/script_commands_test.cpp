@@ -3,13 +3,20 @@
 #include "indicator/IndicatorWindow.hpp"
 #include "platform/NotificationCenter.hpp"
 #include "platform/SoundPlayer.hpp"
+#include "support/app/platform/held_sounds.hpp"
 #include "support/app/platform/indicator_fixture.hpp"
 #include "support/app/platform/wait.hpp"
+#include "support/watchdog.hpp"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -127,6 +134,42 @@ TEST_F(ScriptCommandsTest, dbus_send_switches_the_indicator_and_gets_error_50_wi
   EXPECT_TRUE(answered);
   EXPECT_EQ(secondStart.exitCode(), 0);
   EXPECT_EQ(reopened, 1);
+}
+
+TEST_F(ScriptCommandsTest, an_indicator_command_after_a_burst_of_sounds_is_answered_while_they_wait) {
+  ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
+  const hbd_test::watchdog guard("script commands held by the sounds before them");
+  grellan_test::HeldSounds sounds;
+  sounds.hold(true);
+  auto recording = grellan::SoundPlayer::setShared(grellan::SoundPlayer::desktop(grellan_test::HeldSounds::library()));
+  ScriptingService service(nullptr);
+  ASSERT_EQ(service.registerOnSessionBus(), ScriptingService::Registration::registered);
+  grellan::IndicatorWindow window;
+
+  // Another connection, so that every call goes through the bus as a script's would.
+  QDBusConnection script = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "script");
+  const auto command = [&](const char* name, int parameter) {
+    QDBusMessage call = QDBusMessage::createMethodCall(ScriptingService::serviceName, ScriptingService::objectPath,
+                                                       ScriptingService::scriptingInterface, name);
+    call << parameter;
+    return script.asyncCall(call);
+  };
+  std::vector<QDBusPendingCall> burst;
+  for (int sound = 0; sound < 2000; ++sound) {
+    burst.push_back(command("playSound", 0));
+  }
+  QDBusPendingCall indicator = command("indicator", 1);
+  ASSERT_TRUE(grellan_test::waitUntil([&] { return indicator.isFinished(); }));
+  EXPECT_FALSE(indicator.isError()) << indicator.error().message().toStdString();
+  EXPECT_EQ(window.imageView()->indicatorText().string, "v");
+  EXPECT_TRUE(std::all_of(burst.begin(), burst.end(), [](const QDBusPendingCall& call) { return call.isFinished(); }));
+
+  // The sounds still play once the library takes them.
+  const int before = sounds.played();
+  sounds.hold(false);
+  grellan::SoundPlayer::setShared(std::move(recording));
+  EXPECT_GT(sounds.played(), before);
+  QDBusConnection::disconnectFromBus("script");
 }
 
 } // namespace

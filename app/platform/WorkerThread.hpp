@@ -1,0 +1,39 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace grellan {
+
+// Runs jobs one after another on a thread of its own, so that what they wait on (another process, a
+// sound device) never holds the thread that posts them.
+class WorkerThread final {
+public:
+  // At most `capacity` jobs wait beside the one running.
+  explicit WorkerThread(std::size_t capacity);
+  // Runs the jobs posted already, then ends the thread.
+  ~WorkerThread();
+
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+
+  // Queues `job`; false, and the job dropped, when `capacity` jobs wait already.
+  bool post(std::function<void()> job);
+
+private:
+  void run();
+
+  const std::size_t capacity_;
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  // Last, so it starts once the rest is made.
+  std::thread thread_;
+};
+
+} // namespace grellan
