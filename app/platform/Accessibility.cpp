@@ -1,29 +1,42 @@
 #include "platform/Accessibility.hpp"
 
-#include "platform/Installed.hpp"
 #include "platform/LoadedLibrary.hpp"
+#include "platform/WorkerThread.hpp"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 
 #include <atspi/atspi.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <utility>
 
 namespace grellan {
 namespace {
 
 const QString focusedElementAttribute = "AXFocusedUIElement";
 
-// No more than this many elements are visited looking for the focus, so a huge tree cannot stall
-// the indicator's refresh.
+// No more than this many elements are visited, and no more than this time spent, looking for the
+// focus in one application, so a huge or slow tree cannot stall the counts for long.
 constexpr int searchLimit = 4000;
+constexpr std::chrono::milliseconds searchTime(1000);
+// How long one call waits for an application's answer.
+constexpr int callTimeoutMilliseconds = 500;
+// Queries waiting for the accessibility thread beside the one it runs.
+constexpr std::size_t queuedQueryLimit = 4;
 
 // AT-SPI's functions, typed as its header declares them. GObject's and GLib's come through it, as
 // its dependencies.
 struct Atspi {
   explicit Atspi(const QString& fileName) : library(fileName) {
-    complete = library.resolve(init, "atspi_init") && library.resolve(getDesktop, "atspi_get_desktop") &&
+    complete = library.resolve(init, "atspi_init") && library.resolve(setTimeout, "atspi_set_timeout") &&
+               library.resolve(setMainContext, "atspi_set_main_context") &&
+               library.resolve(newContext, "g_main_context_new") &&
+               library.resolve(iterateContext, "g_main_context_iteration") &&
+               library.resolve(getDesktop, "atspi_get_desktop") &&
                library.resolve(childCount, "atspi_accessible_get_child_count") &&
                library.resolve(childAtIndex, "atspi_accessible_get_child_at_index") &&
                library.resolve(stateSet, "atspi_accessible_get_state_set") &&
@@ -37,6 +50,10 @@ struct Atspi {
 
   LoadedLibrary library;
   decltype(atspi_init)* init = nullptr;
+  decltype(atspi_set_timeout)* setTimeout = nullptr;
+  decltype(atspi_set_main_context)* setMainContext = nullptr;
+  decltype(g_main_context_new)* newContext = nullptr;
+  decltype(g_main_context_iteration)* iterateContext = nullptr;
   decltype(atspi_get_desktop)* getDesktop = nullptr;
   decltype(atspi_accessible_get_child_count)* childCount = nullptr;
   decltype(atspi_accessible_get_child_at_index)* childAtIndex = nullptr;
@@ -74,9 +91,10 @@ bool hasState(const Atspi& atspi, AtspiAccessible* accessible, AtspiStateType st
 }
 
 // Depth first below `accessible`, not descending into what is not showing.
-AccessiblePtr findFocused(const Atspi& atspi, AtspiAccessible* accessible, int& budget) {
+AccessiblePtr findFocused(const Atspi& atspi, AtspiAccessible* accessible, int& budget,
+                          std::chrono::steady_clock::time_point deadline) {
   const gint count = atspi.childCount(accessible, nullptr);
-  for (gint index = 0; index < count && budget > 0; ++index, --budget) {
+  for (gint index = 0; index < count && budget > 0 && std::chrono::steady_clock::now() < deadline; ++index, --budget) {
     AccessiblePtr child = own(atspi, atspi.childAtIndex(accessible, index, nullptr));
     if (!child) {
       continue;
@@ -85,7 +103,7 @@ AccessiblePtr findFocused(const Atspi& atspi, AtspiAccessible* accessible, int& 
       return child;
     }
     if (hasState(atspi, child.get(), ATSPI_STATE_SHOWING)) {
-      if (auto found = findFocused(atspi, child.get(), budget)) {
+      if (auto found = findFocused(atspi, child.get(), budget, deadline)) {
         return found;
       }
     }
@@ -117,7 +135,6 @@ std::optional<QString> selectionOf(const Atspi& atspi, AtspiAccessible* accessib
 
 class AtspiElement final : public AccessibilityElement {
 public:
-  // Null `accessible`: the system-wide element, which searches every application.
   AtspiElement(std::shared_ptr<const Atspi> atspi, AccessiblePtr accessible)
       : atspi_(std::move(atspi)), accessible_(std::move(accessible)) {}
 
@@ -125,28 +142,13 @@ public:
     if (attribute != focusedElementAttribute) {
       return nullptr;
     }
-    const Atspi& atspi = *atspi_;
     int budget = searchLimit;
-    AccessiblePtr found = own(atspi, nullptr);
-    if (accessible_) {
-      found = findFocused(atspi, accessible_.get(), budget);
-    } else {
-      AccessiblePtr desktop = own(atspi, atspi.getDesktop(0));
-      // Only the active window's application holds the keyboard focus.
-      const gint count = desktop ? atspi.childCount(desktop.get(), nullptr) : 0;
-      for (gint index = 0; index < count && !found && budget > 0; ++index) {
-        AccessiblePtr application = own(atspi, atspi.childAtIndex(desktop.get(), index, nullptr));
-        if (application) {
-          found = findFocused(atspi, application.get(), budget);
-        }
-      }
-    }
+    AccessiblePtr found =
+        findFocused(*atspi_, accessible_.get(), budget, std::chrono::steady_clock::now() + searchTime);
     return found ? std::make_shared<AtspiElement>(atspi_, std::move(found)) : nullptr;
   }
 
-  std::optional<QString> selectedText() const override {
-    return accessible_ ? selectionOf(*atspi_, accessible_.get()) : std::nullopt;
-  }
+  std::optional<QString> selectedText() const override { return selectionOf(*atspi_, accessible_.get()); }
 
   // AT-SPI has no per-application switch of an enhanced interface: applications built on Chromium
   // expose their tree once an assistive client such as this one is on the accessibility bus.
@@ -158,32 +160,35 @@ private:
   AccessiblePtr accessible_;
 };
 
+// Used on the accessibility thread only: AT-SPI's client library is not thread-safe.
 class AtspiTree final : public AccessibilityTree {
 public:
   explicit AtspiTree(QString library) : libraryName_(std::move(library)) {}
 
-  std::shared_ptr<AccessibilityElement> systemWide() override {
+  std::vector<AccessibleApplication> applications() override {
+    std::vector<AccessibleApplication> result;
     if (!available()) {
-      return nullptr;
-    }
-    return std::make_shared<AtspiElement>(atspi_, own(*atspi_, nullptr));
-  }
-
-  std::shared_ptr<AccessibilityElement> application(qint64 processIdentifier) override {
-    if (!available()) {
-      return nullptr;
+      return result;
     }
     const Atspi& atspi = *atspi_;
+    // What arrived for the library since the last query (its own bookkeeping of the desktop).
+    while (atspi.iterateContext(context_, FALSE) != FALSE) {
+    }
     AccessiblePtr desktop = own(atspi, atspi.getDesktop(0));
     const gint count = desktop ? atspi.childCount(desktop.get(), nullptr) : 0;
     for (gint index = 0; index < count; ++index) {
       AccessiblePtr application = own(atspi, atspi.childAtIndex(desktop.get(), index, nullptr));
-      if (application && atspi.processId(application.get(), nullptr) == processIdentifier) {
-        return std::make_shared<AtspiElement>(atspi_, std::move(application));
+      if (application) {
+        // The bus answers this, not the application.
+        const qint64 processIdentifier = atspi.processId(application.get(), nullptr);
+        result.push_back({processIdentifier, std::make_shared<AtspiElement>(atspi_, std::move(application))});
       }
     }
-    return nullptr;
+    return result;
   }
+
+  // Nothing to switch (see `AtspiElement::setAttribute`), so no application is looked up.
+  std::shared_ptr<AccessibilityElement> application(qint64) override { return nullptr; }
 
 private:
   // Asks for the accessibility bus once; without one (or without a session bus) AT-SPI is neither
@@ -195,6 +200,11 @@ private:
       if (bus.isConnected() && bus.interface()->isServiceRegistered("org.a11y.Bus").value()) {
         auto atspi = std::make_shared<const Atspi>(libraryName_);
         if (atspi->complete && atspi->init() >= 0) {
+          atspi->setTimeout(callTimeoutMilliseconds, callTimeoutMilliseconds);
+          // Off the process's default context, which Qt's main thread dispatches: the library's
+          // messages are handled on this thread alone.
+          context_ = atspi->newContext();
+          atspi->setMainContext(context_);
           atspi_ = std::move(atspi);
         }
       }
@@ -205,6 +215,8 @@ private:
   QString libraryName_;
   bool checked_ = false;
   std::shared_ptr<const Atspi> atspi_;
+  // Kept for the library as long as the process runs.
+  GMainContext* context_ = nullptr;
 };
 
 class FakeElement final : public AccessibilityElement {
@@ -231,10 +243,31 @@ private:
   Setter set_;
 };
 
+// Never destroyed: a query may still wait on another application while the process exits.
+std::unique_ptr<AccessibilityTree>& installedTree() {
+  static auto* const tree = new std::unique_ptr<AccessibilityTree>();
+  return *tree;
+}
+
+// Held while a query runs and while the tree is replaced.
+std::mutex& treeMutex() {
+  static auto* const mutex = new std::mutex();
+  return *mutex;
+}
+
+WorkerThread& accessibilityThread() {
+  static auto* const thread = new WorkerThread(queuedQueryLimit);
+  return *thread;
+}
+
 } // namespace
 
 AccessibilityTree& AccessibilityTree::shared() {
-  return Installed<AccessibilityTree>::get([] { return atspi("libatspi.so.0"); });
+  auto& tree = installedTree();
+  if (!tree) {
+    tree = atspi("libatspi.so.0");
+  }
+  return *tree;
 }
 
 std::unique_ptr<AccessibilityTree> AccessibilityTree::atspi(const QString& library) {
@@ -242,29 +275,82 @@ std::unique_ptr<AccessibilityTree> AccessibilityTree::atspi(const QString& libra
 }
 
 std::unique_ptr<AccessibilityTree> AccessibilityTree::setShared(std::unique_ptr<AccessibilityTree> replacement) {
-  return Installed<AccessibilityTree>::replace(std::move(replacement));
+  const std::lock_guard lock(treeMutex());
+  return std::exchange(installedTree(), std::move(replacement));
 }
 
-void FakeAccessibilityTree::setFocusedElement(bool focused, std::optional<QString> selection) {
-  focused_ = focused;
-  selection_ = std::move(selection);
+bool AccessibilityTree::query(std::function<void(AccessibilityTree&)> job) {
+  // Made here, where trees are installed, so the accessibility thread only reads which one is.
+  shared();
+  return accessibilityThread().post([job = std::move(job)] {
+    const std::lock_guard lock(treeMutex());
+    job(shared());
+  });
 }
 
-std::shared_ptr<AccessibilityElement> FakeAccessibilityTree::systemWide() {
-  std::shared_ptr<AccessibilityElement> focused;
-  if (focused_) {
-    focused = std::make_shared<FakeElement>(nullptr, selection_, nullptr);
+struct FakeAccessibilityTree::State {
+  mutable std::mutex mutex;
+  std::condition_variable released;
+  bool focused = false;
+  std::optional<QString> selection;
+  qint64 processIdentifier = otherProcess;
+  bool held = false;
+  std::vector<qint64> asked;
+  std::vector<AttributeSet> attributeSets;
+};
+
+FakeAccessibilityTree::FakeAccessibilityTree() : state_(std::make_shared<State>()) {}
+
+FakeAccessibilityTree::~FakeAccessibilityTree() = default;
+
+void FakeAccessibilityTree::setFocusedElement(bool focused, std::optional<QString> selection,
+                                              qint64 processIdentifier) {
+  const std::lock_guard lock(state_->mutex);
+  state_->focused = focused;
+  state_->selection = std::move(selection);
+  state_->processIdentifier = processIdentifier;
+}
+
+void FakeAccessibilityTree::holdQueries(bool held) {
+  {
+    const std::lock_guard lock(state_->mutex);
+    state_->held = held;
   }
-  return std::make_shared<FakeElement>(
-      [focused](const QString& attribute) { return attribute == focusedElementAttribute ? focused : nullptr; },
-      std::nullopt, nullptr);
+  state_->released.notify_all();
+}
+
+std::vector<qint64> FakeAccessibilityTree::askedApplications() const {
+  const std::lock_guard lock(state_->mutex);
+  return state_->asked;
+}
+
+std::vector<FakeAccessibilityTree::AttributeSet> FakeAccessibilityTree::attributeSets() const {
+  const std::lock_guard lock(state_->mutex);
+  return state_->attributeSets;
+}
+
+std::vector<AccessibleApplication> FakeAccessibilityTree::applications() {
+  std::shared_ptr<State> state = state_;
+  const std::lock_guard lock(state->mutex);
+  const qint64 processIdentifier = state->processIdentifier;
+  auto resolve = [state, processIdentifier](const QString& attribute) -> std::shared_ptr<AccessibilityElement> {
+    std::unique_lock asking(state->mutex);
+    state->asked.push_back(processIdentifier);
+    state->released.wait(asking, [&] { return !state->held; });
+    if (attribute != focusedElementAttribute || !state->focused) {
+      return nullptr;
+    }
+    return std::make_shared<FakeElement>(nullptr, state->selection, nullptr);
+  };
+  return {{processIdentifier, std::make_shared<FakeElement>(std::move(resolve), std::nullopt, nullptr)}};
 }
 
 std::shared_ptr<AccessibilityElement> FakeAccessibilityTree::application(qint64 processIdentifier) {
-  auto sets = attributeSets_;
+  std::shared_ptr<State> state = state_;
   return std::make_shared<FakeElement>(nullptr, std::nullopt,
-                                       [sets, processIdentifier](const QString& attribute, bool value) {
-                                         sets->push_back({processIdentifier, attribute, value});
+                                       [state, processIdentifier](const QString& attribute, bool value) {
+                                         const std::lock_guard lock(state->mutex);
+                                         state->attributeSets.push_back({processIdentifier, attribute, value});
                                        });
 }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace grellan {
 
@@ -14,16 +15,30 @@ namespace grellan {
 inline const QString focusedUIElementAttribute = "AXFocusedUIElement";
 inline const QString enhancedUserInterfaceAttribute = "AXEnhancedUserInterface";
 
-// The element with the keyboard focus, if any.
-std::shared_ptr<AccessibilityElement> focusedElement();
+// The element with the keyboard focus in `tree`, if any, never one of this process: its own windows
+// hold no selection of another application, and asking them from a thread would wait on its main
+// thread.
+std::shared_ptr<AccessibilityElement> focusedElement(AccessibilityTree& tree);
 
-// Reads the focused element's selected text for the indicator's count widgets.
+// Reads the focused element's selected text for the indicator's count widgets, on the accessibility
+// thread: the focused application answers in its own time, or not at all.
 class UserSelectedTextGrabber final {
 public:
+  UserSelectedTextGrabber();
+  ~UserSelectedTextGrabber();
+
+  UserSelectedTextGrabber(const UserSelectedTextGrabber&) = delete;
+  UserSelectedTextGrabber& operator=(const UserSelectedTextGrabber&) = delete;
+
   std::function<void(const QString&)> callback;
 
-  // Hands the selection, or "" when there is none, to the callback at once.
+  // Hands the selection last read, or "" when there was none (or none was read yet), to the
+  // callback at once, and reads it anew unless a reading is still under way.
   void get();
+
+private:
+  struct Reading;
+  std::shared_ptr<Reading> reading_;
 };
 
 // Switches the enhanced accessibility interface of applications on and off.

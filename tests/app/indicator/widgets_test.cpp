@@ -3,6 +3,7 @@
 
 #include "services/DefaultsKeys.hpp"
 #include "support/app/platform/indicator_fixture.hpp"
+#include "support/app/platform/wait.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,11 @@ TEST_F(WidgetsTest, each_widget_choice_gives_its_texts_and_the_room_the_letter_k
     tree().setFocusedElement(choice.selection.has_value(), choice.selection);
     auto view = makeView();
     auto& widgets = view->widgets();
-    view->refreshWidgets();
+    // The selection is read off the main thread: a refresh shows the last reading.
+    EXPECT_TRUE(grellan_test::waitUntil([&] {
+      view->refreshWidgets();
+      return widgets.topWidgetText.string == choice.topText && widgets.bottomWidgetText.string == choice.bottomText;
+    }));
     EXPECT_EQ(widgets.topWidgetText.string, choice.topText);
     EXPECT_EQ(widgets.bottomWidgetText.string, choice.bottomText);
     EXPECT_DOUBLE_EQ(widgets.fontSizeMultiplier, choice.fontSizeMultiplier);
@@ -74,6 +79,7 @@ TEST_F(WidgetsTest, no_widget_asks_nothing_of_accessibility_and_the_letter_fills
   auto view = makeView();
   view->refreshWidgets();
   EXPECT_EQ(view->widgets().selectedText, "");
+  EXPECT_TRUE(tree().askedApplications().empty());
   EXPECT_NEAR(view->indicatorText().fontSize, 32.5 / 0.7, 1e-9);
   const double fontSize = 32.5 / 0.7;
   const double inset = (60 - fontSize) * 0.5 - fontSize / 7.0;

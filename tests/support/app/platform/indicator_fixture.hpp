@@ -4,9 +4,11 @@
 #include "platform/Screens.hpp"
 #include "platform/Workspace.hpp"
 #include "support/app/platform/scoped_defaults.hpp"
+#include "support/app/platform/wait.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace grellan_test {
@@ -25,6 +27,12 @@ protected:
   }
 
   ~IndicatorFixture() override {
+    // Queries asked of this test's tree end with it, before another is installed.
+    tree_->holdQueries(false);
+    std::atomic<bool> drained = false;
+    if (grellan::AccessibilityTree::query([&drained](grellan::AccessibilityTree&) { drained = true; })) {
+      EXPECT_TRUE(waitUntil([&drained] { return drained.load(); }));
+    }
     grellan::Workspace::reset();
     grellan::AccessibilityTree::setShared(std::move(previousTree_));
     grellan::Screens::setShared(std::move(previousScreens_));
