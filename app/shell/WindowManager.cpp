@@ -7,6 +7,7 @@
 #include "views/ActiveModifications.hpp"
 
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace grellan {
 namespace {
@@ -17,11 +18,13 @@ void centre(QWidget& window) {
   window.move(screen.center() - window.rect().center());
 }
 
-// Titled and closable, kept when the user closes it.
+// Titled and closable, kept when the user closes it; Escape closes it, as it does a dialog.
 void makeContentWindow(QWidget& window, const QString& title) {
   window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   centre(window);
   window.setWindowTitle(title);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+  QObject::connect(escape, &QShortcut::activated, &window, &QWidget::close);
 }
 
 void bringToFront(QWidget& window) {

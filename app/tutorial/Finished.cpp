@@ -31,12 +31,12 @@ Tutorial::Finished::Finished(Binding<int> tutorialStep, std::function<void()> fi
          row({text(Tutorial::tr("See the"), false), makeLink(Tutorial::tr("OpenVim tutorial"), openVimTutorial()),
               text(Tutorial::tr("to learn how to use vim."), false)}),
          nullptr,
-         buttonRow({button(Tutorial::tr("Finish"),
-                           [this, finish = std::move(finish)] {
-                             UserDefaults::standard().setValue(DefaultsKeys::tutorialPassed, true);
-                             finish();
-                             setStep(0);
-                           }),
+         buttonRow({defaultButton(Tutorial::tr("Finish"),
+                                  [this, finish = std::move(finish)] {
+                                    UserDefaults::standard().setValue(DefaultsKeys::tutorialPassed, true);
+                                    finish();
+                                    setStep(0);
+                                  }),
                     button(Tutorial::tr("Back"), [this] { step(-1); })})});
 }
 

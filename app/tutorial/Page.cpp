@@ -70,6 +70,15 @@ QWidget* Tutorial::Page::firstControl() const {
   return nullptr;
 }
 
+QWidget* Tutorial::Page::startingControl() const {
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    if (button->isDefault() && button->isVisibleTo(this) && button->isEnabled()) {
+      return button;
+    }
+  }
+  return firstControl();
+}
+
 void Tutorial::Page::setText(QLabel& label, const QString& text) {
   label.setText(text);
   label.setAccessibleName(Accessible::plainText(text, label.textFormat()));
@@ -138,6 +147,12 @@ QPushButton* Tutorial::Page::button(const QString& title, std::function<void()> 
   button->setAutoDefault(true);
   QObject::connect(button, &QPushButton::clicked, button, [action = std::move(action)] { action(); });
   return button;
+}
+
+QPushButton* Tutorial::Page::defaultButton(const QString& title, std::function<void()> action) {
+  QPushButton* made = button(title, std::move(action));
+  made->setDefault(true);
+  return made;
 }
 
 void Tutorial::Page::stack(QVBoxLayout& layout, std::initializer_list<QWidget*> children) {

@@ -32,6 +32,9 @@ public:
   void leave();
   // The first control that Tab reaches on the page; null when it has none.
   QWidget* firstControl() const;
+  // The control the keyboard goes on from when the page comes: its default button where it shows
+  // one, else its first control.
+  QWidget* startingControl() const;
   // A reader meets the page as a panel named by its first text shown.
   void nameAfterHeading();
   // A stored value the page shows was written.
@@ -56,6 +59,8 @@ protected:
   // The buttons side by side in the given order, padded.
   static QWidget* buttonRow(std::initializer_list<QPushButton*> buttons);
   static QPushButton* button(const QString& title, std::function<void()> action);
+  // The button that ends the page's task, where a side trip (a link) comes first.
+  static QPushButton* defaultButton(const QString& title, std::function<void()> action);
 
   // The children from top to bottom; null adds a spacer.
   static void stack(QVBoxLayout& layout, std::initializer_list<QWidget*> children);

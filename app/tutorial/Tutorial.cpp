@@ -157,7 +157,7 @@ void Tutorial::showPage(bool animated) {
       DefaultAnimation::fadeIn(*page_);
       // The button that moved the step went with its page: the new page takes the focus, so the
       // keyboard goes on from there and a reader announces it.
-      if (QWidget* control = page_->firstControl()) {
+      if (QWidget* control = page_->startingControl()) {
         control->setFocus(Qt::OtherFocusReason);
       }
     }

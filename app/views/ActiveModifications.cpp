@@ -20,8 +20,10 @@ ActiveModifications::ActiveModifications(Names names, QWidget* parent)
   auto* title = new QLabel(tr("Enabled Vim modifications"), this);
   title->setBuddy(list_);
   layout->addWidget(title);
+  // A list is not named by its label's buddy: a reader hears the name given here.
+  list_->setAccessibleName(title->text());
+  // Read-only, yet it takes the focus, so its rows can be read and scrolled by keyboard.
   list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(list_);
   auto* path = new QLabel(tr("See full list at ~/.config/hobbard/hobbard.json"), this);
   path->setObjectName("path");

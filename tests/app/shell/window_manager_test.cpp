@@ -104,6 +104,19 @@ TEST_F(WindowManagerTest, each_content_window_is_made_once_and_brought_forward_o
   EXPECT_TRUE(windowManager().aboutWindow()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 }
 
+TEST_F(WindowManagerTest, escape_closes_the_about_and_active_modifications_windows) {
+  for (const auto& entry : {contentWindows[0], contentWindows[1]}) {
+    SCOPED_TRACE(entry.title);
+    (windowManager().*entry.show)();
+    QWidget* window = (windowManager().*entry.field)();
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+  }
+}
+
 TEST_F(WindowManagerTest, a_minimised_window_comes_back_restored_on_its_next_request) {
   // `request` asks for the window and answers it.
   const auto expectRestored = [](const char* title, const std::function<QWidget*()>& request) {

@@ -2,6 +2,7 @@
 
 #include "services/DefaultsKeys.hpp"
 #include "services/LaunchAtLogin.hpp"
+#include "support/app/platform/url_recorder.hpp"
 #include "support/app/platform/wait.hpp"
 #include "support/app/platform/widgets.hpp"
 #include "support/app/services/app_services.hpp"
@@ -356,8 +357,8 @@ TEST_F(TutorialTest, by_keyboard_each_new_page_takes_the_focus_and_a_reader_hear
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(tutorial.page()->isAncestorOf(QApplication::focusWidget()));
   }
-  EXPECT_EQ(grellan_test::spoken(QApplication::focusWidget(), true),
-            QString("OpenVim tutorial (%1)").arg(QAccessible::Link));
+  // The last page's own button has the focus, not the link before it.
+  EXPECT_EQ(grellan_test::spoken(QApplication::focusWidget(), true), QString("Finish (%1)").arg(QAccessible::Button));
 
   QStringList heard;
   for (const QLabel* label : tutorial.page()->findChildren<QLabel*>()) {
@@ -376,6 +377,13 @@ TEST_F(TutorialTest, by_keyboard_each_new_page_takes_the_focus_and_a_reader_hear
   EXPECT_EQ(ring->role(), QAccessible::ProgressBar);
   settledPercent(tutorial);
   EXPECT_EQ(ring->text(QAccessible::Value), "100%");
+
+  // Enter again finishes, without a side trip to the browser.
+  const grellan_test::UrlRecorder browser;
+  defaults().setValue(keys::tutorialPassed, false);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(defaults().boolValue(keys::tutorialPassed), true);
+  EXPECT_TRUE(browser.opened().isEmpty());
 }
 
 } // namespace

@@ -7,10 +7,16 @@
 #include "platform/engine/GRKGrellanKit.hpp"
 #include "services/GrellanKit_.hpp"
 #include "support/app/platform/url_recorder.hpp"
+#include "support/app/platform/widgets.hpp"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +197,22 @@ TEST(ActiveModificationsTest, lists_the_engines_names_and_asks_again_on_every_sh
   // Nothing enabled: an empty list under its heading.
   EXPECT_EQ(view.shownNames(), QStringList{});
   EXPECT_EQ(view.findChild<QLabel*>("path")->text(), "See full list at ~/.config/hobbard/hobbard.json");
+}
+
+TEST(ActiveModificationsTest, the_list_is_named_reached_by_tab_and_scrolled_by_keys) {
+  QStringList names;
+  for (int rule = 0; rule < 100; ++rule) {
+    names.append(QString("rule %1").arg(rule));
+  }
+  grellan::ActiveModifications view([&names] { return names; });
+  auto* list = view.findChild<QListWidget*>();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(grellan_test::spoken(list, true), QString("Enabled Vim modifications (%1)").arg(QAccessible::List));
+  EXPECT_EQ(grellan_test::tabStops(view).value(0), "Enabled Vim modifications");
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  QTest::keyClick(list, Qt::Key_End);
+  EXPECT_GT(list->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
 }
 
 TEST(VimKeyPickerTest, offers_exactly_the_engines_key_names_and_writes_the_picked_one) {
