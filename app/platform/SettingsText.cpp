@@ -87,12 +87,15 @@ bool isScalar(const QString& text) {
 QByteArray settingsText(const QMap<QString, QVariant>& values, const QSet<QString>& scalarKeys) {
   QString text = "[General]\n";
   for (auto entry = values.constBegin(); entry != values.constEnd(); ++entry) {
-    // A number or Boolean read from the file as text is written back as it came, or the next start
-    // would read it as a text.
-    const bool bare = scalarKeys.contains(entry.key()) && isScalar(entry.value().toString());
-    text += escapedKey(entry.key()) + '=' + (bare ? entry.value().toString() : valueText(entry.value())) + '\n';
+    text += escapedKey(entry.key()) + '=' + settingsValueText(entry.value(), scalarKeys.contains(entry.key())) + '\n';
   }
   return text.toUtf8();
+}
+
+QString settingsValueText(const QVariant& value, bool scalar) {
+  // A number or Boolean read from the file as text is written back as it came, or the next start
+  // would read it as a text.
+  return scalar && isScalar(value.toString()) ? value.toString() : valueText(value);
 }
 
 QSet<QString> scalarKeys(const QByteArray& text, const QStringList& keys) {
