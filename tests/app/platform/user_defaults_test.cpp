@@ -13,14 +13,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
-#include <sched.h>
+#include <sstream>
 #include <string>
-#include <sys/mount.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -407,6 +415,50 @@ TEST(UserDefaults, a_change_here_writes_its_key_over_what_the_file_holds_now_and
   EXPECT_EQ(nextStart.stringValue("notGrellans"), "theirs");
   EXPECT_EQ(nextStart.integerValue("Other/key"), 1);
   EXPECT_EQ(deliveries.of("vimKey"), std::vector<std::optional<QString>>{"right_command"});
+  std::filesystem::remove(file);
+}
+
+// Whether someone waited for a lock on the folder within the deadline: /proc/locks lists each waiter.
+bool lockWaitedFor(const std::filesystem::path& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) {
+    return false;
+  }
+  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::istringstream locks(hbd_test::read_file("/proc/locks"));
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// Another grellan process writing the file holds its folder's lock: a change here waits for it, then writes
+// its key over what that process wrote.
+TEST(UserDefaults, a_change_waits_while_another_grellan_process_writes_and_keeps_what_it_wrote) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  writeSettingsFile("[General]\nvimKey=fn\n");
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  bool waited = false;
+  std::thread otherWriter([&] {
+    waited = lockWaitedFor(file.parent_path());
+    hbd_test::replace_file(file, "[General]\nvimKey=fn\nindicatorLocation=5\n");
+    ::close(folder);
+  });
+  defaults.setValue("indicatorSize", 0.75);
+  otherWriter.join();
+  EXPECT_TRUE(waited);
+  const UserDefaults nextStart(grellan::makeSettingsStorage());
+  EXPECT_EQ(nextStart.integerValue("indicatorLocation"), 5);
+  EXPECT_EQ(nextStart.doubleValue("indicatorSize"), 0.75);
   std::filesystem::remove(file);
 }
 
