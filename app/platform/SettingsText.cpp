@@ -99,10 +99,11 @@ QString settingsValueText(const QVariant& value, bool scalar) {
 }
 
 QSet<QString> scalarKeys(const QByteArray& text, const QStringList& keys) {
-  // Whether each key of [General] (and of the lines before any section) holds a bare scalar, as the
-  // file writes the key; the last line of a key counts, as in QSettings.
+  // Whether each key holds a bare scalar, by the key as settingsText writes it: a key of another section
+  // than [General] (or the lines before any) comes with its section's name; the last line of a key counts,
+  // as in QSettings.
   QHash<QString, bool> scalar;
-  bool general = true;
+  QString section;
   bool continued = false;
   for (const QByteArray& rawLine : text.split('\n')) {
     const QString line = QString::fromUtf8(rawLine).trimmed();
@@ -112,16 +113,18 @@ QSet<QString> scalarKeys(const QByteArray& text, const QStringList& keys) {
       continue;
     }
     if (line.startsWith('[')) {
-      general = line.compare("[General]", Qt::CaseInsensitive) == 0;
+      const bool general = line.compare("[General]", Qt::CaseInsensitive) == 0;
+      section = general ? QString() : line.mid(1, line.indexOf(']') - 1).trimmed() + '\\';
       continue;
     }
     const qsizetype equals = line.indexOf('=');
-    if (!general || equals < 0) {
+    if (equals < 0) {
       continue;
     }
     // Outside quotes a semicolon starts a comment.
     const QString value = line.mid(equals + 1).trimmed();
-    scalar.insert(line.left(equals).trimmed(), !value.startsWith('"') && isScalar(value.section(';', 0, 0).trimmed()));
+    scalar.insert(section + line.left(equals).trimmed(),
+                  !value.startsWith('"') && isScalar(value.section(';', 0, 0).trimmed()));
   }
   QSet<QString> result;
   for (const QString& key : keys) {

@@ -414,6 +414,8 @@ TEST(UserDefaults, a_change_here_writes_its_key_over_what_the_file_holds_now_and
   EXPECT_EQ(nextStart.stringValue("vimKey"), "right_command");
   EXPECT_EQ(nextStart.stringValue("notGrellans"), "theirs");
   EXPECT_EQ(nextStart.integerValue("Other/key"), 1);
+  // Still a number, as the other program wrote it: no text.
+  EXPECT_FALSE(nextStart.stringListValue("Other/key"));
   EXPECT_EQ(deliveries.of("vimKey"), std::vector<std::optional<QString>>{"right_command"});
   std::filesystem::remove(file);
 }
