@@ -24,8 +24,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(logger, "org.grellan.files")
 
-Contents unreadable(const QString& path, const QString& reason, bool regularFile) {
-  qCWarning(logger, "Cannot read %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+Contents unreadable(const QString& path, const QString& reason, bool regularFile, bool warn = true) {
+  if (warn) {
+    qCWarning(logger, "Cannot read %s: %s", qUtf8Printable(path), qUtf8Printable(reason));
+  }
   return {Contents::Status::unreadable, {}, regularFile};
 }
 
@@ -97,19 +99,19 @@ bool writeAll(int fd, const QByteArray& bytes) {
 }
 
 // What read() answers when opening or reading the file failed with `error`.
-Contents failed(const QString& path, int error) {
+Contents failed(const QString& path, int error, bool warn = true) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
       return {};
     case EINVAL:
-      return unreadable(path, "it is not a regular file", false);
+      return unreadable(path, "it is not a regular file", false, warn);
     case EFBIG:
-      return unreadable(path, tooLarge(), true);
+      return unreadable(path, tooLarge(), true, warn);
     default: {
       struct stat status {};
       return unreadable(path, errorText(error),
-                        ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode));
+                        ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode), warn);
     }
   }
 }
@@ -126,10 +128,10 @@ Contents read(const QString& path) {
   return failed(path, errno);
 }
 
-Contents parse(const QString& path, const std::function<bool(int fd)>& parser) {
+Contents parse(const QString& path, const std::function<bool(int fd)>& parser, bool warn) {
   const int fd = platform::files::open_regular_file(QFile::encodeName(path).toStdString());
   if (fd < 0) {
-    return failed(path, errno);
+    return failed(path, errno, warn);
   }
   int error = 0;
   if (struct stat status{}; ::fstat(fd, &status) != 0) {
@@ -140,10 +142,10 @@ Contents parse(const QString& path, const std::function<bool(int fd)>& parser) {
   const bool parsed = error == 0 && parser(fd);
   ::close(fd);
   if (error != 0) {
-    return failed(path, error);
+    return failed(path, error, warn);
   }
   if (!parsed) {
-    return unreadable(path, "its contents cannot be read", true);
+    return unreadable(path, "its contents cannot be read", true, warn);
   }
   return {Contents::Status::read, {}, true};
 }

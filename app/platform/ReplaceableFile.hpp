@@ -30,8 +30,9 @@ Contents read(const QString& path);
 
 // For a reader that wants the open file rather than its bytes: opens the file as read() does and hands
 // `parser` the descriptor, which it must leave open. The status and warning read() would give, without
-// the bytes; unreadable, with a warning, when `parser` answers false.
-Contents parse(const QString& path, const std::function<bool(int fd)>& parser);
+// the bytes; unreadable, with a warning, when `parser` answers false. Without `warn`, no warning: for a
+// reader that told of this file already.
+Contents parse(const QString& path, const std::function<bool(int fd)>& parser, bool warn = true);
 
 // Replaces the file (the one a link leads to) with `bytes`, through a new file of this write's own,
 // "<file>.tmp.<pid>.<n>", locked until it is renamed over the file once every byte reached the disk;

@@ -87,19 +87,23 @@ bool isScalar(const QString& text) {
 QByteArray settingsText(const QMap<QString, QVariant>& values, const QSet<QString>& scalarKeys) {
   QString text = "[General]\n";
   for (auto entry = values.constBegin(); entry != values.constEnd(); ++entry) {
-    // A number or Boolean read from the file as text is written back as it came, or the next start
-    // would read it as a text.
-    const bool bare = scalarKeys.contains(entry.key()) && isScalar(entry.value().toString());
-    text += escapedKey(entry.key()) + '=' + (bare ? entry.value().toString() : valueText(entry.value())) + '\n';
+    text += escapedKey(entry.key()) + '=' + settingsValueText(entry.value(), scalarKeys.contains(entry.key())) + '\n';
   }
   return text.toUtf8();
 }
 
+QString settingsValueText(const QVariant& value, bool scalar) {
+  // A number or Boolean read from the file as text is written back as it came, or the next start
+  // would read it as a text.
+  return scalar && isScalar(value.toString()) ? value.toString() : valueText(value);
+}
+
 QSet<QString> scalarKeys(const QByteArray& text, const QStringList& keys) {
-  // Whether each key of [General] (and of the lines before any section) holds a bare scalar, as the
-  // file writes the key; the last line of a key counts, as in QSettings.
+  // Whether each key holds a bare scalar, by the key as settingsText writes it: a key of another section
+  // than [General] (or the lines before any) comes with its section's name; the last line of a key counts,
+  // as in QSettings.
   QHash<QString, bool> scalar;
-  bool general = true;
+  QString section;
   bool continued = false;
   for (const QByteArray& rawLine : text.split('\n')) {
     const QString line = QString::fromUtf8(rawLine).trimmed();
@@ -109,16 +113,18 @@ QSet<QString> scalarKeys(const QByteArray& text, const QStringList& keys) {
       continue;
     }
     if (line.startsWith('[')) {
-      general = line.compare("[General]", Qt::CaseInsensitive) == 0;
+      const bool general = line.compare("[General]", Qt::CaseInsensitive) == 0;
+      section = general ? QString() : line.mid(1, line.indexOf(']') - 1).trimmed() + '\\';
       continue;
     }
     const qsizetype equals = line.indexOf('=');
-    if (!general || equals < 0) {
+    if (equals < 0) {
       continue;
     }
     // Outside quotes a semicolon starts a comment.
     const QString value = line.mid(equals + 1).trimmed();
-    scalar.insert(line.left(equals).trimmed(), !value.startsWith('"') && isScalar(value.section(';', 0, 0).trimmed()));
+    scalar.insert(section + line.left(equals).trimmed(),
+                  !value.startsWith('"') && isScalar(value.section(';', 0, 0).trimmed()));
   }
   QSet<QString> result;
   for (const QString& key : keys) {

@@ -14,6 +14,10 @@ namespace grellan {
 // a save needs no file but the settings file itself. The texts of `scalarKeys` (see below) stay bare.
 QByteArray settingsText(const QMap<QString, QVariant>& values, const QSet<QString>& scalarKeys);
 
+// One value as settingsText writes it, bare when `scalar` (see below) and it reads as a number or a
+// Boolean: two values the file holds alike are one setting.
+QString settingsValueText(const QVariant& value, bool scalar);
+
 // Of `keys`, those whose value the text holds bare, not quoted, as a number or a Boolean. QSettings
 // reads them back as text, but settingsText writes every text in quotes and only numbers and
 // Booleans bare.

@@ -6,16 +6,22 @@
 #include "platform/SettingsText.hpp"
 #include "platform/files/regular_file.hpp"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QSet>
 #include <QSettings>
+#include <QTimer>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace grellan {
@@ -37,7 +43,6 @@ public:
   void write(const QString& key, const QVariant& value) override { values_.insert(key, value); }
   void remove(const QString& key) override { values_.remove(key); }
   bool storedAsText(const QString&) const override { return true; }
-  void clear() { values_.clear(); }
 
   const QMap<QString, QVariant>& values() const { return values_; }
 
@@ -45,41 +50,138 @@ private:
   QMap<QString, QVariant> values_;
 };
 
-// The settings file is read once, through ReplaceableFile (QSettings would open a FIFO at the path
-// blocking, and read the file again whenever it changed); the values then live in memory and every
-// change writes the whole file from them. Nothing else is written: with no room for a file, the
-// settings read at start still hold.
+// Held while this program re-reads the settings file and writes its change, so two grellan processes never
+// write over each other's change. Editors and scripts take no lock: what they write is read before the next
+// change. No lock while the folder is missing: there is no file to keep yet.
+class FolderLock final {
+public:
+  explicit FolderLock(const QString& folder)
+      : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+  int fd_;
+};
+
+// The settings file, shared with the programs that edit it while this one runs (an editor, a script): a
+// change re-reads the file and writes its key over what the file holds now, keeping every other key, and a
+// change made elsewhere is taken in once the file or its folder reports it, as if made here. The file is read
+// through ReplaceableFile (QSettings would open a FIFO at the path blocking, and read the file again whenever
+// it changed). With no room for a file, the values set in this run still hold for it.
 class SettingsStorage final : public UserDefaultsStorage {
 public:
-  SettingsStorage() : path_(configurationFolder() + "/grellan/grellan.conf") {
-    const auto contents = ReplaceableFile::parse(path_, [this](int fd) { return readSettings(fd); });
-    // A file that is there but cannot be read is the user's: it is kept, never written over.
-    unreadable_ = contents.status == ReplaceableFile::Contents::Status::unreadable && contents.regularFile;
-    if (unreadable_) {
-      values_.clear();
-      scalarKeys_.clear();
+  SettingsStorage() : path_(configurationFolder() + "/grellan/grellan.conf"), folder_(QFileInfo(path_).absolutePath()) {
+    reload();
+    // The watches need the main thread's event loop; a store made before it follows no changes from elsewhere.
+    if (QCoreApplication::instance() != nullptr) {
+      watcher_.emplace();
+      // Editors write a file in several steps: it is read once they are done.
+      settle_.setSingleShot(true);
+      settle_.setInterval(100);
+      QObject::connect(&*watcher_, &QFileSystemWatcher::fileChanged, &settle_, qOverload<>(&QTimer::start));
+      QObject::connect(&*watcher_, &QFileSystemWatcher::directoryChanged, &settle_, qOverload<>(&QTimer::start));
+      QObject::connect(&settle_, &QTimer::timeout, &settle_, [this] {
+        follow();
+        announce(reload());
+      });
+      follow();
     }
   }
 
   std::optional<QVariant> read(const QString& key) const override { return values_.read(key); }
 
   void write(const QString& key, const QVariant& value) override {
-    values_.write(key, value);
-    scalarKeys_.remove(key);
-    save();
+    change(key, [&] { values_.write(key, value); });
   }
 
   void remove(const QString& key) override {
-    values_.remove(key);
-    scalarKeys_.remove(key);
-    save();
+    change(key, [&] { values_.remove(key); });
   }
 
   bool storedAsText(const QString& key) const override { return !scalarKeys_.contains(key); }
 
+  void onChangedElsewhere(std::function<void(const QStringList&)> changed) override {
+    changedElsewhere_ = std::move(changed);
+  }
+
 private:
+  // The key's change over what the file holds now. Changes found in the file reach their observers once the
+  // lock is let go, since an observer may change a key in turn.
+  void change(const QString& key, const std::function<void()>& edit) {
+    QStringList changed;
+    {
+      const FolderLock lock(folder_);
+      changed = reload();
+      changed.removeAll(key);
+      edit();
+      scalarKeys_.remove(key);
+      save();
+    }
+    if (watcher_) {
+      follow();
+    }
+    announce(changed);
+  }
+
+  // Takes in what the file holds now, unless it cannot be read: the values then stay, and a regular file is
+  // kept aside before the next save. The keys whose values changed.
+  QStringList reload() {
+    std::optional<QByteArray> bytes;
+    MemoryStorage values;
+    QSet<QString> scalarKeys;
+    const auto contents = ReplaceableFile::parse(
+        path_, [&](int fd) { return readSettings(fd, bytes, values, scalarKeys); }, !readFailing_);
+    readFailing_ = contents.status == ReplaceableFile::Contents::Status::unreadable;
+    unreadable_ = readFailing_ && contents.regularFile;
+    if (readFailing_) {
+      seen_.reset();
+      return {};
+    }
+    // A missing file holds no settings, as an empty one.
+    if (contents.status == ReplaceableFile::Contents::Status::absent) {
+      bytes = QByteArray();
+    }
+    if (bytes == seen_) {
+      return {};
+    }
+    seen_ = bytes;
+    QStringList changed;
+    const auto textOf = [](const MemoryStorage& storage, const QSet<QString>& scalar, const QString& key) {
+      const auto value = storage.read(key);
+      return value ? std::optional(settingsValueText(*value, scalar.contains(key))) : std::nullopt;
+    };
+    QStringList keys = values_.values().keys() + values.values().keys();
+    keys.removeDuplicates();
+    for (const QString& key : keys) {
+      if (textOf(values_, scalarKeys_, key) != textOf(values, scalarKeys, key)) {
+        changed.append(key);
+      }
+    }
+    values_ = std::move(values);
+    scalarKeys_ = std::move(scalarKeys);
+    return changed;
+  }
+
+  // Reads the open file into `values`, unless its bytes are those seen last; hands the bytes out.
   // QSettings opens a path, here the one that names the open file, and takes what it read as a whole.
-  bool readSettings(int fd) {
+  bool readSettings(int fd, std::optional<QByteArray>& bytes, MemoryStorage& values, QSet<QString>& scalar) {
+    const auto text = platform::files::read_all(fd, static_cast<std::size_t>(ReplaceableFile::maximumSize));
+    if (!text) {
+      return false;
+    }
+    bytes = QByteArray::fromStdString(*text);
+    if (bytes == seen_) {
+      return true;
+    }
     const QString openFile = QString("/proc/self/fd/%1").arg(fd);
     // Without /proc that name leads nowhere, and QSettings would read no settings at all from it.
     struct stat opened {};
@@ -88,19 +190,15 @@ private:
         opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
       return false;
     }
-    // The text itself, for what QSettings does not tell: whether a value was written as text.
-    const auto text = platform::files::read_all(fd, static_cast<std::size_t>(ReplaceableFile::maximumSize));
-    if (!text) {
-      return false;
-    }
     bool read = false;
     {
       const QSettings settings(openFile, QSettings::IniFormat);
       const QStringList keys = settings.allKeys();
       for (const QString& key : keys) {
-        values_.write(key, settings.value(key));
+        values.write(key, settings.value(key));
       }
-      scalarKeys_ = scalarKeys(QByteArray::fromStdString(*text), keys);
+      // The text itself tells what QSettings does not: whether a value was written as text.
+      scalar = scalarKeys(*bytes, keys);
       read = settings.status() == QSettings::NoError;
     }
     // QSettings remembers a file by its name and trusts that while its size and time stay: a later file
@@ -119,12 +217,18 @@ private:
       if (const auto aside = ReplaceableFile::keepAside(path_, ".unreadable")) {
         qCWarning(logger, "%s could not be read; it is kept as %s", qUtf8Printable(path_), qUtf8Printable(*aside));
         unreadable_ = false;
+        readFailing_ = false;
+        seen_ = QByteArray();
       } else {
         error = QString("it cannot be read and could not be kept aside");
       }
     }
     if (!unreadable_) {
-      error = ReplaceableFile::write(path_, settingsText(values_.values(), scalarKeys_));
+      const QByteArray text = settingsText(values_.values(), scalarKeys_);
+      error = ReplaceableFile::write(path_, text);
+      if (!error) {
+        seen_ = text;
+      }
     }
     // Once until a save succeeds again: a slider's drag writes many times.
     if (error && !saveFailing_) {
@@ -133,12 +237,50 @@ private:
     saveFailing_ = error.has_value();
   }
 
+  // Watches the file and its folder, or the folder above while there is none. Renewed after each change: a
+  // watch ends when its file is replaced by a rename or removed, and with its folder.
+  void follow() {
+    QStringList wanted;
+    if (QFileInfo(folder_).isDir()) {
+      wanted.append(folder_);
+      if (QFileInfo::exists(path_)) {
+        wanted.append(path_);
+      }
+    } else if (const QString above = QFileInfo(folder_).absolutePath(); QFileInfo(above).isDir()) {
+      wanted.append(above);
+    }
+    QStringList watched = watcher_->files() + watcher_->directories();
+    for (const QString& path : watched) {
+      if (!wanted.contains(path)) {
+        watcher_->removePath(path);
+      }
+    }
+    for (const QString& path : wanted) {
+      if (!watched.contains(path)) {
+        watcher_->addPath(path);
+      }
+    }
+  }
+
+  void announce(const QStringList& changed) const {
+    if (!changed.isEmpty() && changedElsewhere_) {
+      changedElsewhere_(changed);
+    }
+  }
+
   const QString path_;
+  const QString folder_;
   MemoryStorage values_;
   // Keys whose value the file holds as a number or a Boolean, though it reads as text.
   QSet<QString> scalarKeys_;
+  // The file's bytes as last read or written, empty for a missing file; nothing while it cannot be read.
+  std::optional<QByteArray> seen_;
   bool unreadable_ = false;
+  bool readFailing_ = false;
   bool saveFailing_ = false;
+  std::function<void(const QStringList&)> changedElsewhere_;
+  QTimer settle_;
+  std::optional<QFileSystemWatcher> watcher_;
 };
 
 } // namespace
@@ -146,7 +288,13 @@ private:
 std::unique_ptr<UserDefaultsStorage> makeSettingsStorage() { return std::make_unique<SettingsStorage>(); }
 std::unique_ptr<UserDefaultsStorage> makeMemoryStorage() { return std::make_unique<MemoryStorage>(); }
 
-UserDefaults::UserDefaults(std::unique_ptr<UserDefaultsStorage> storage) : storage_(std::move(storage)) {}
+UserDefaults::UserDefaults(std::unique_ptr<UserDefaultsStorage> storage) : storage_(std::move(storage)) {
+  storage_->onChangedElsewhere([this](const QStringList& keys) {
+    for (const QString& key : keys) {
+      observers_.deliver(key, value(key));
+    }
+  });
+}
 
 UserDefaults& UserDefaults::standard() {
   return Installed<UserDefaults>::get([] { return std::make_unique<UserDefaults>(makeSettingsStorage()); });

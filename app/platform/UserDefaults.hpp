@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,22 +23,28 @@ public:
   // Whether a value that reads as text was stored as text: the settings file keeps numbers and
   // Booleans bare and texts quoted, and QSettings reads both back as text.
   virtual bool storedAsText(const QString& key) const = 0;
+  // `changed` is called with the keys whose values another program changed, once the storage holds the new
+  // values. A storage nothing else writes never calls it.
+  virtual void onChangedElsewhere(std::function<void(const QStringList& keys)> changed) { (void)changed; }
 };
 
-// The QSettings file $XDG_CONFIG_HOME/grellan/grellan.conf.
+// The QSettings file $XDG_CONFIG_HOME/grellan/grellan.conf, shared with the programs that edit it.
 std::unique_ptr<UserDefaultsStorage> makeSettingsStorage();
 // Values held in memory only, for tests.
 std::unique_ptr<UserDefaultsStorage> makeMemoryStorage();
 
 // The application's settings: typed reads that tell an absent key from a stored value, writes, and
-// observation of a key. Every write or removal notifies that key's observers synchronously.
-// Main thread only.
+// observation of a key. Every write or removal notifies that key's observers synchronously, and a change
+// another program made to the storage notifies the observers of each key whose value it changed, as a write
+// would. Main thread only.
 class UserDefaults final {
 public:
   // Called with the stored value, or nothing when the key is absent.
   using Observer = std::function<void(const std::optional<QVariant>&)>;
 
   explicit UserDefaults(std::unique_ptr<UserDefaultsStorage> storage);
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
 
   // The process's defaults: the settings file unless another one was installed.
   static UserDefaults& standard();
@@ -55,7 +62,7 @@ public:
   void remove(const QString& key);
 
   // With `initial`, the observer is called once at once with the current value; then after every
-  // write or removal of the key.
+  // write or removal of the key, here or elsewhere.
   ObservationToken observe(const QString& key, bool initial, Observer observer);
   // How many observers follow the key.
   std::size_t observerCount(const QString& key) const { return observers_.count(key); }

@@ -1,6 +1,7 @@
 #include "support/sync_recorder.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,15 +15,38 @@ namespace {
 std::mutex mutex;
 bool recording = false;
 std::vector<sync_recorder::step> recorded;
+std::vector<file_identity> unlocked;
+
+// Whether someone holds a flock on the file about to be renamed; true when not recording.
+bool held(int directory_fd, const char* path) {
+  {
+    const std::lock_guard lock(mutex);
+    if (!recording) {
+      return true;
+    }
+  }
+  const int error = errno;
+  const int fd = ::openat(directory_fd, path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  // A lock of this open file would conflict with any other, also this process's own.
+  const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  errno = error;
+  return locked;
+}
 
 // Records what now stands at `path` as put in place, when `result` tells the call worked.
-int record_rename(int result, int directory_fd, const char* path) {
+int record_rename(int result, int directory_fd, const char* path, bool was_held) {
   const int error = errno;
   {
     const std::lock_guard lock(mutex);
     if (struct stat status{};
         recording && result == 0 && ::fstatat(directory_fd, path, &status, AT_SYMLINK_NOFOLLOW) == 0) {
       recorded.push_back({sync_recorder::step::kind::rename, {status.st_dev, status.st_ino}});
+      if (!was_held) {
+        unlocked.push_back({status.st_dev, status.st_ino});
+      }
     }
   }
   errno = error;
@@ -41,6 +65,7 @@ sync_recorder::sync_recorder() {
   const std::lock_guard lock(mutex);
   recording = true;
   recorded.clear();
+  unlocked.clear();
 }
 
 sync_recorder::~sync_recorder() {
@@ -63,20 +88,29 @@ std::vector<sync_recorder::step> sync_recorder::steps() const {
   return recorded;
 }
 
+std::vector<file_identity> sync_recorder::renamed_unlocked() const {
+  const std::lock_guard lock(mutex);
+  return unlocked;
+}
+
 } // namespace hbd_test
 
 // Defined in the test program, these (as fsync() below) are the ones its statically linked code calls.
 extern "C" int rename(const char* from, const char* to) {
-  return hbd_test::record_rename(::renameat(AT_FDCWD, from, AT_FDCWD, to), AT_FDCWD, to);
+  const bool held = hbd_test::held(AT_FDCWD, from);
+  return hbd_test::record_rename(::renameat(AT_FDCWD, from, AT_FDCWD, to), AT_FDCWD, to, held);
 }
 
 extern "C" int renameat2(int from_directory, const char* from, int to_directory, const char* to, unsigned flags) {
+  const bool held = hbd_test::held(from_directory, from);
   return hbd_test::record_rename(
-      static_cast<int>(::syscall(SYS_renameat2, from_directory, from, to_directory, to, flags)), to_directory, to);
+      static_cast<int>(::syscall(SYS_renameat2, from_directory, from, to_directory, to, flags)), to_directory, to,
+      held);
 }
 
 extern "C" int link(const char* from, const char* to) {
-  return hbd_test::record_rename(::linkat(AT_FDCWD, from, AT_FDCWD, to, 0), AT_FDCWD, to);
+  const bool held = hbd_test::held(AT_FDCWD, from);
+  return hbd_test::record_rename(::linkat(AT_FDCWD, from, AT_FDCWD, to, 0), AT_FDCWD, to, held);
 }
 
 // Defined in the test program, this fsync() is the one its statically linked code calls; the shared

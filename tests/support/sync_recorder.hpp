@@ -36,6 +36,9 @@ public:
   std::vector<file_identity> synced() const;
   // Syncs and renames, in the order they happened.
   std::vector<step> steps() const;
+  // Of the files renamed into place, those nobody held flock'ed as they were renamed: a writer that let go
+  // of its lock before its rename, when another writer may take its file for a dead one's and remove it.
+  std::vector<file_identity> renamed_unlocked() const;
 };
 
 inline sync_recorder::step synced_step(file_identity identity) { return {sync_recorder::step::kind::sync, identity}; }

@@ -1,7 +1,9 @@
 #include "platform/engine/GRKGrellanKit.hpp"
 
+#include "platform/ReplaceableFile.hpp"
 #include "support/app/platform/message_capture.hpp"
 #include "support/app/platform/odd_files.hpp"
+#include "support/permission_checks.hpp"
 #include "support/watchdog.hpp"
 
 #include <QDir>
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -103,6 +107,44 @@ TEST(Engine, an_engine_file_that_is_no_regular_file_reads_as_empty_at_once_and_i
     }
   }
   std::filesystem::remove_all(path());
+}
+
+// A file that cannot be read holds the user's engine settings all the same: it is never taken for an empty
+// one. The superuser reads any file, so the list is stored in a child that gives up that override.
+TEST(Engine, an_engine_file_too_large_or_not_readable_is_kept_aside_not_taken_for_empty_and_written_over) {
+  const QByteArray mine = R"({"ignoredApps": ["org.mine"], "vimKey": "fn"})";
+  const struct {
+    const char* name;
+    QByteArray content;
+    std::filesystem::perms permissions;
+  } cases[] = {
+      {"too large", mine + QByteArray(grellan::ReplaceableFile::maximumSize, ' '),
+       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write},
+      {"not readable by its user", mine, std::filesystem::perms::owner_write},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto store = [&c] {
+      QFile::remove(GRKJsonManager::filePath() + ".unreadable");
+      writeEngineFile(c.content);
+      std::filesystem::permissions(path(), c.permissions);
+      if (!hbd_test::obey_file_permissions()) {
+        std::exit(3);
+      }
+      GRKJsonManager().setIgnoredAppsIgnoredApps({"org.a"});
+      std::error_code error;
+      std::filesystem::permissions(path().string() + ".unreadable", std::filesystem::perms::owner_read,
+                                   std::filesystem::perm_options::add, error);
+      if (readEngineFile(".unreadable") != c.content) {
+        std::exit(1);
+      }
+      std::exit(GRKJsonManager().getIgnoredApps() == QStringList{"org.a"} ? 0 : 2);
+    };
+    EXPECT_EXIT(store(), testing::ExitedWithCode(0), "") << "1: not kept aside, 2: not stored, 3: no setup";
+  }
+  for (const char* suffix : {"", ".unreadable"}) {
+    QFile::remove(GRKJsonManager::filePath() + suffix);
+  }
 }
 
 TEST(Engine, an_engine_file_that_cannot_be_read_back_is_kept_aside_before_a_new_list_replaces_it) {

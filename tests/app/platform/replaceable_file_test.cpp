@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -167,6 +168,21 @@ TEST(ReplaceableFile, a_write_syncs_the_file_then_its_folder_and_the_parents_of_
   ASSERT_EQ(ReplaceableFile::write(text(path), "second"), std::nullopt);
   EXPECT_EQ(recorder.steps(), (std::vector{synced_step(identity(path)), renamed_step(identity(path)),
                                            synced_step(identity(folder.path() / "a/b"))}));
+}
+
+// The lock tells every other writer, whatever this pid means to it, that the file is in use: let go before
+// the rename, another writer could remove the file as a killed writer's before it is in place.
+TEST(ReplaceableFile, a_write_holds_its_file_locked_until_it_is_renamed_into_place) {
+  const hbd_test::temporary_directory folder;
+  const auto path = folder.path() / "grellan.conf";
+  for (const char* content : {"new", "replacing"}) {
+    SCOPED_TRACE(content);
+    const hbd_test::sync_recorder recorder;
+    ASSERT_EQ(ReplaceableFile::write(text(path), content), std::nullopt);
+    const auto steps = recorder.steps();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), hbd_test::renamed_step(hbd_test::identity_of(path.c_str()))), 1);
+    EXPECT_TRUE(recorder.renamed_unlocked().empty());
+  }
 }
 
 // A writer whose pid means nothing here (another pid namespace, another machine sharing the

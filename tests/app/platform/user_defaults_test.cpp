@@ -4,6 +4,7 @@
 #include "support/app/platform/file_size_limit.hpp"
 #include "support/app/platform/message_capture.hpp"
 #include "support/app/platform/odd_files.hpp"
+#include "support/app/platform/wait.hpp"
 #include "support/files.hpp"
 #include "support/watchdog.hpp"
 
@@ -12,12 +13,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
-#include <sched.h>
+#include <sstream>
 #include <string>
-#include <sys/mount.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -210,24 +222,33 @@ TEST(UserDefaults, each_start_reads_the_file_as_it_is_now_also_when_only_its_byt
   std::filesystem::remove(file);
 }
 
-TEST(UserDefaults, a_settings_file_too_large_to_read_is_kept_aside_before_the_first_save) {
+TEST(UserDefaults, a_settings_file_that_cannot_be_read_is_kept_aside_before_the_first_save) {
   const std::filesystem::path file = settingsFile().toStdString();
-  const std::string large =
-      "[General]\ntutorialPassed=true\n" + std::string(grellan::ReplaceableFile::maximumSize + 1, ';').append("\n");
-  writeSettingsFile(large);
-  const grellan_test::MessageCapture messages;
-  UserDefaults defaults(grellan::makeSettingsStorage());
-  EXPECT_FALSE(defaults.value("tutorialPassed"));
-  EXPECT_EQ(messages.count(settingsFile()), 1);
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"too large",
+       "[General]\ntutorialPassed=true\n" + std::string(grellan::ReplaceableFile::maximumSize + 1, ';').append("\n")},
+      {"malformed", "[General\ntutorialPassed=true\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeSettingsFile(c.content);
+    const grellan_test::MessageCapture messages;
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    EXPECT_FALSE(defaults.value("tutorialPassed"));
+    EXPECT_EQ(messages.count(settingsFile()), 1);
 
-  defaults.setValue("vimKey", "fn");
-  defaults.setValue("indicatorSize", 0.5);
-  EXPECT_EQ(hbd_test::read_file(file.string() + ".unreadable"), large);
-  EXPECT_EQ(messages.count("it is kept as " + settingsFile() + ".unreadable"), 1);
-  EXPECT_EQ(UserDefaults(grellan::makeSettingsStorage()).stringValue("vimKey"), "fn");
-  EXPECT_EQ(hbd_test::entry_names(file.parent_path()),
-            (std::set<std::string>{"grellan.conf", "grellan.conf.unreadable"}));
-  std::filesystem::remove_all(file.parent_path());
+    defaults.setValue("vimKey", "fn");
+    defaults.setValue("indicatorSize", 0.5);
+    EXPECT_EQ(hbd_test::read_file(file.string() + ".unreadable"), c.content);
+    EXPECT_EQ(messages.count("it is kept as " + settingsFile() + ".unreadable"), 1);
+    EXPECT_EQ(UserDefaults(grellan::makeSettingsStorage()).stringValue("vimKey"), "fn");
+    EXPECT_EQ(hbd_test::entry_names(file.parent_path()),
+              (std::set<std::string>{"grellan.conf", "grellan.conf.unreadable"}));
+    std::filesystem::remove_all(file.parent_path());
+  }
 }
 
 TEST(UserDefaults, without_proc_the_settings_file_counts_as_unreadable_and_is_kept_aside) {
@@ -279,6 +300,168 @@ TEST(UserDefaults, a_settings_file_that_is_no_regular_file_reads_as_empty_at_onc
     }
   }
   std::filesystem::remove_all(file.toStdString());
+}
+
+// What the observers of some keys were handed, as text; nothing for a removal.
+class Deliveries final {
+public:
+  Deliveries(UserDefaults& defaults, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+      tokens_.push_back(defaults.observe(key, false, [this, key](const std::optional<QVariant>& value) {
+        seen_[key].push_back(value ? std::optional(value->toString()) : std::nullopt);
+      }));
+    }
+  }
+
+  std::vector<std::optional<QString>> of(const QString& key) const {
+    const auto found = seen_.find(key);
+    return found == seen_.end() ? std::vector<std::optional<QString>>() : found->second;
+  }
+  std::size_t total() const {
+    std::size_t total = 0;
+    for (const auto& [key, values] : seen_) {
+      total += values.size();
+    }
+    return total;
+  }
+  void clear() { seen_.clear(); }
+
+private:
+  std::map<QString, std::vector<std::optional<QString>>> seen_;
+  std::vector<grellan::ObservationToken> tokens_;
+};
+
+// Edits of other programs, made as editors and scripts make them, reach the observers of the keys whose values
+// they changed, and only those; the file stays followed once it was replaced, removed, or its folder was.
+TEST(UserDefaults, a_change_another_program_makes_reaches_the_observers_of_each_key_it_changed) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  std::filesystem::remove_all(file.parent_path());
+  writeSettingsFile("[General]\nindicatorLocation=1\nindicatorAlpha=0.5\n");
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  Deliveries deliveries(defaults, {"indicatorLocation", "indicatorSize", "vimKey", "indicatorAlpha"});
+  using Seen = std::map<QString, std::optional<QString>>;
+  const auto inPlace = [&file](const std::string& content) { hbd_test::write_file(file, content); };
+  const auto byRename = [&file](const std::string& content) { hbd_test::replace_file(file, content); };
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> edit;
+    std::string content;
+    Seen seen;
+  } steps[] = {
+      {"replaced through a rename, as by sed -i or an editor",
+       byRename,
+       "[General]\nindicatorLocation=5\nindicatorAlpha=0.5\nindicatorSize=0.3\nvimKey=right_command\n",
+       {{"indicatorLocation", "5"}, {"indicatorSize", "0.3"}, {"vimKey", "right_command"}}},
+      {"written in place after that",
+       inPlace,
+       "[General]\nindicatorLocation=3\nindicatorAlpha=0.5\nindicatorSize=0.3\nvimKey=right_command\n",
+       {{"indicatorLocation", "3"}}},
+      {"removed",
+       [&file](const std::string&) { std::filesystem::remove(file); },
+       "",
+       {{"indicatorLocation", std::nullopt},
+        {"indicatorAlpha", std::nullopt},
+        {"indicatorSize", std::nullopt},
+        {"vimKey", std::nullopt}}},
+      {"made anew", inPlace, "[General]\nvimKey=fn\n", {{"vimKey", "fn"}}},
+      {"folder removed",
+       [&file](const std::string&) { std::filesystem::remove_all(file.parent_path()); },
+       "",
+       {{"vimKey", std::nullopt}}},
+      {"folder made anew", byRename, "[General]\nindicatorSize=0.75\n", {{"indicatorSize", "0.75"}}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    deliveries.clear();
+    step.edit(step.content);
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return deliveries.total() >= step.seen.size(); }));
+    for (const auto& [key, value] : step.seen) {
+      EXPECT_EQ(deliveries.of(key), std::vector{value}) << key.toStdString();
+    }
+    EXPECT_EQ(deliveries.total(), step.seen.size());
+  }
+
+  // A change made here is no change made elsewhere when the file reports it: a later edit of another program
+  // fences its report.
+  deliveries.clear();
+  defaults.setValue("indicatorAlpha", 0.25);
+  byRename("[General]\nindicatorAlpha=0.25\nindicatorSize=0.75\nvimKey=left_shift\n");
+  EXPECT_TRUE(grellan_test::waitUntil([&] { return !deliveries.of("vimKey").empty(); }));
+  EXPECT_EQ(deliveries.of("indicatorAlpha"), std::vector<std::optional<QString>>{"0.25"});
+  EXPECT_EQ(deliveries.total(), 2u);
+  std::filesystem::remove_all(file.parent_path());
+}
+
+// Another program's edit may not have been reported yet when a change is made here.
+TEST(UserDefaults, a_change_here_writes_its_key_over_what_the_file_holds_now_and_keeps_every_other_key) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  writeSettingsFile("[General]\nvimKey=fn\nindicatorSize=0.5\n");
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  Deliveries deliveries(defaults, {"indicatorLocation", "indicatorSize", "vimKey"});
+  hbd_test::replace_file(file, "[General]\nvimKey=fn\nindicatorSize=0.5\nindicatorLocation=5\nnotGrellans=\"theirs\"\n"
+                               "[Other]\nkey=1\n");
+  defaults.setValue("indicatorSize", 0.75);
+  // The other program's change was made as if here.
+  EXPECT_EQ(deliveries.of("indicatorLocation"), std::vector<std::optional<QString>>{"5"});
+  EXPECT_EQ(deliveries.of("indicatorSize"), std::vector<std::optional<QString>>{"0.75"});
+  EXPECT_EQ(defaults.integerValue("indicatorLocation"), 5);
+
+  hbd_test::write_file(file, hbd_test::read_file(file) + "vimKey=right_command\n");
+  defaults.remove("indicatorLocation");
+  const UserDefaults nextStart(grellan::makeSettingsStorage());
+  EXPECT_FALSE(nextStart.value("indicatorLocation"));
+  EXPECT_EQ(nextStart.doubleValue("indicatorSize"), 0.75);
+  EXPECT_EQ(nextStart.stringValue("vimKey"), "right_command");
+  EXPECT_EQ(nextStart.stringValue("notGrellans"), "theirs");
+  EXPECT_EQ(nextStart.integerValue("Other/key"), 1);
+  // Still a number, as the other program wrote it: no text.
+  EXPECT_FALSE(nextStart.stringListValue("Other/key"));
+  EXPECT_EQ(deliveries.of("vimKey"), std::vector<std::optional<QString>>{"right_command"});
+  std::filesystem::remove(file);
+}
+
+// Whether someone waited for a lock on the folder within the deadline: /proc/locks lists each waiter.
+bool lockWaitedFor(const std::filesystem::path& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) {
+    return false;
+  }
+  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::istringstream locks(hbd_test::read_file("/proc/locks"));
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// Another grellan process writing the file holds its folder's lock: a change here waits for it, then writes
+// its key over what that process wrote.
+TEST(UserDefaults, a_change_waits_while_another_grellan_process_writes_and_keeps_what_it_wrote) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  writeSettingsFile("[General]\nvimKey=fn\n");
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  bool waited = false;
+  std::thread otherWriter([&] {
+    waited = lockWaitedFor(file.parent_path());
+    hbd_test::replace_file(file, "[General]\nvimKey=fn\nindicatorLocation=5\n");
+    ::close(folder);
+  });
+  defaults.setValue("indicatorSize", 0.75);
+  otherWriter.join();
+  EXPECT_TRUE(waited);
+  const UserDefaults nextStart(grellan::makeSettingsStorage());
+  EXPECT_EQ(nextStart.integerValue("indicatorLocation"), 5);
+  EXPECT_EQ(nextStart.doubleValue("indicatorSize"), 0.75);
+  std::filesystem::remove(file);
 }
 
 TEST(UserDefaults, observers_get_the_initial_value_then_every_write_and_removal_until_their_token_goes) {

@@ -148,6 +148,25 @@ TEST_F(LaunchAtLoginTest, a_user_s_own_entry_moves_aside_to_a_free_name_and_is_n
   EXPECT_EQ(std::filesystem::file_size(entry.string() + ".user.3"), grellan::ReplaceableFile::maximumSize + 1);
 }
 
+// Only grellan's own entry goes: one of the user's own by that name, or one that cannot be read, stays as it is.
+TEST_F(LaunchAtLoginTest, switching_off_leaves_an_entry_of_the_user_s_own_as_it_is) {
+  const std::string thisProgram =
+      "Exec=" + grellan::desktopEntryExec(QCoreApplication::applicationFilePath()).toStdString() + "\n";
+  const std::string entries[] = {
+      "[Desktop Entry]\nType=Application\n" + thisProgram,
+      "[Desktop Entry]\nType=Application\nX-Grellan-LoginItem=true\n" + thisProgram + "Exec=\"/other/program\"\n",
+      "[Desktop Entry]\n" + std::string(grellan::ReplaceableFile::maximumSize, '#'),
+  };
+  for (const auto& mine : entries) {
+    SCOPED_TRACE(mine.substr(0, 100));
+    writeEntry(mine);
+    LaunchAtLogin::setEnabled(false);
+    EXPECT_EQ(contentOf(LaunchAtLogin::entryPath().toStdString()), mine);
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+  }
+  EXPECT_EQ(messages_.count("Failed to disable launch at login: The login item is not registered."), 3);
+}
+
 TEST_F(LaunchAtLoginTest, an_entry_that_is_no_regular_file_reads_as_off_at_once_and_stays_as_it_is) {
   const hbd_test::watchdog watchdog("reading an odd autostart entry");
   const std::filesystem::path entry = LaunchAtLogin::entryPath().toStdString();
