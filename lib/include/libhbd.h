@@ -357,8 +357,9 @@ void libhbd_complex_modifications_assets_manager_add_rule_to_core_configuration_
     size_t file_index, size_t index, void* core_configuration_handle);
 /* Whether the file lies in the user's assets folder. */
 bool libhbd_complex_modifications_assets_manager_user_file(size_t file_index);
-/* Removes a user file from disk; other files are never removed. The list keeps the file until the
- * next reload. */
+/* Removes a user file from disk; other files are never removed, nor one whose folder is reached
+ * through a symbolic link of another user (logged), as a save refuses it. The list keeps the file
+ * until the next reload. */
 void libhbd_complex_modifications_assets_manager_erase_file(size_t file_index);
 
 /* Event names: a HID usage in the backend's vocabulary. Buffers are cut to fit and end with a NUL (see
