@@ -99,7 +99,10 @@ void libhbd_disable_configuration_monitor(void);
  * never replaces an existing file, unless that file is empty or holds only white space, and one
  * whose file would not load again (nested deeper than 512 levels, or larger than 33554432 bytes) is
  * not written: those saves fail. Programs saving the same file at once never spoil each other's
- * saves: the last one written stays. */
+ * saves: the last one written stays. A user's own links (dotfiles) lead the save on, but a link owned
+ * by another user than the process's effective user or root, anywhere on the way to the file or its
+ * backups (a process of root given a user's HOME), fails the save; a folder of another user keeps
+ * its mode. */
 void libhbd_core_configuration_save(void* core_configuration_handle);
 /* The error of the last save, "" after a success or before any save. A thread that has saved reads
  * the outcome of its own last save, which saves on other threads do not change, so threads saving
@@ -354,8 +357,9 @@ void libhbd_complex_modifications_assets_manager_add_rule_to_core_configuration_
     size_t file_index, size_t index, void* core_configuration_handle);
 /* Whether the file lies in the user's assets folder. */
 bool libhbd_complex_modifications_assets_manager_user_file(size_t file_index);
-/* Removes a user file from disk; other files are never removed. The list keeps the file until the
- * next reload. */
+/* Removes a user file from disk; other files are never removed, nor one whose folder is reached
+ * through a symbolic link of another user (logged), as a save refuses it. The list keeps the file
+ * until the next reload. */
 void libhbd_complex_modifications_assets_manager_erase_file(size_t file_index);
 
 /* Event names: a HID usage in the backend's vocabulary. Buffers are cut to fit and end with a NUL (see
@@ -414,8 +418,10 @@ bool libhbd_system_core_configuration_file_path_exists(void);
 /* Creates the pid directory and leaves a file "doctor" holding "writable" in it; true when that worked. */
 bool libhbd_user_pid_directory_writable(void);
 /* True when this process holds the lock on the file of that name (a name may hold folders, made as
- * the pid directory is); false for a null name, a name leading out of the pid directory, a lock held
- * elsewhere, or an unknown pid directory. Unlocking releases every lock taken. */
+ * the pid directory is); false for a null name, a name leading out of the pid directory (also through
+ * a link), a lock held elsewhere, or an unknown pid directory, and (logged) for a pid directory
+ * reached through a link of another user, as a save is refused. The file is readable by its user only
+ * (0600). Unlocking releases every lock taken. */
 bool libhbd_lock_single_application_with_user_pid_file(const char* pid_file_name);
 void libhbd_unlock_single_application(void);
 

@@ -70,8 +70,16 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
       return failed(std::move(message));
     }
 
-    // A failure here shows up as a failure to open below, whose reason is then this one.
     const auto directory = zunto::filesystem::parent_directory(path);
+    // Not even a leftover is removed in a folder another user's link leads to.
+    if (const auto link = zunto::filesystem::foreign_link_on(directory)) {
+      auto message =
+          fmt::format("async_file_writer refuses to write {0}: {1} is a symbolic link of another user", path, *link);
+      logger::get_logger()->error(message);
+      return failed(std::move(message));
+    }
+
+    // A failure here shows up as a failure to open below, whose reason is then this one.
     const auto made_from = outermost_missing_folder(directory);
     const bool directory_made =
         zunto::filesystem::create_directory_with_intermediate_directories(directory, directory_mode);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,19 @@ bool same_file(int fd, const std::filesystem::path& path) {
   struct stat named {};
   return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
          held.st_ino == named.st_ino;
+}
+
+std::runtime_error foreign_link_error(const std::string& link) {
+  return std::runtime_error(link + " is a symbolic link of another user, which is not followed");
+}
+
+// The path with its links resolved (empty when they cannot be); throws at a link of another user.
+std::optional<std::string> resolve_own_links(const std::filesystem::path& path) {
+  auto resolution = zunto::filesystem::resolve_links(path.string());
+  if (!resolution.foreign_link.empty()) {
+    throw foreign_link_error(resolution.foreign_link);
+  }
+  return std::move(resolution.path);
 }
 
 // Only the holder may empty the file, so a refused attempt never wipes the holder's pid.
@@ -74,6 +88,10 @@ bool process_utility::lock_single_application(const std::filesystem::path& pid_f
     throw std::runtime_error("failed to get user pid directory");
   }
 
+  if (const auto link = zunto::filesystem::foreign_link_on(directory.string())) {
+    throw foreign_link_error(*link);
+  }
+
   // A file this process already holds would refuse a second descriptor's lock.
   for (const int held : descriptors) {
     if (same_file(held, pid_file_path)) {
@@ -90,9 +108,10 @@ bool process_utility::lock_single_application(const std::filesystem::path& pid_f
 
   // Without blocking: a FIFO planted at the path would wait for a reader. Without following a
   // link: the pid would overwrite whatever file it names. Only a regular file is a pid file; a
-  // device, a FIFO or a link is refused like a path that cannot be opened.
+  // device, a FIFO or a link is refused like a path that cannot be opened. Only its user may open
+  // it: flock needs no write permission, so anyone who could read the file could take the lock.
   const int opened =
-      ::open(pid_file_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644);
+      ::open(pid_file_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0600);
   if (opened < 0) {
     throw std::runtime_error("failed to create pid file");
   }
@@ -111,6 +130,9 @@ bool process_utility::lock_single_application(const std::filesystem::path& pid_f
     return false;
   }
 
+  // One an earlier version made is readable by all. Where the mode cannot be changed (a file
+  // system without modes), the lock holds all the same.
+  (void)::fchmod(opened, 0600);
   descriptors.push_back(opened);
   get_single_application_lock_holder() = ::getpid();
   write_pid(opened);
@@ -129,7 +151,14 @@ bool process_utility::lock_single_application_with_user_pid_file(const std::file
   if (leads_out(pid_file_name)) {
     throw std::runtime_error("invalid pid file name");
   }
-  return lock_single_application(directory / pid_file_name);
+  // Nor may a folder of the name be a link that leads out.
+  const auto path = directory / pid_file_name;
+  const auto folder = resolve_own_links(directory);
+  const auto file = resolve_own_links(path);
+  if (folder && (!file || !file->starts_with(*folder == "/" ? *folder : *folder + "/"))) {
+    throw std::runtime_error("invalid pid file name");
+  }
+  return lock_single_application(path);
 }
 
 void process_utility::unlock_single_application() {

@@ -6,6 +6,7 @@
 #include "hbd/constants.hpp"
 #include "hbd/logger.hpp"
 #include "libhbd.h"
+#include "zunto/filesystem/filesystem.hpp"
 
 #include <unistd.h>
 
@@ -125,6 +126,14 @@ void libhbd_complex_modifications_assets_manager_erase_file(size_t file_index) {
   with_file(__func__, file_index, false, [](const complex_modifications_assets_file& file) {
     // Only the user's own files: the example and other system files belong to the backend.
     if (!file.user_file()) {
+      return false;
+    }
+    // A folder another user's link leads to is not the user's (a process of root given a user's HOME).
+    const auto folder = zunto::filesystem::parent_directory(file.get_file_path());
+    if (const auto link = zunto::filesystem::foreign_link_on(folder)) {
+      hbd::logger::get_logger()->error(
+          "failed to erase {0}: {1} is a symbolic link of another user, which is not followed", file.get_file_path(),
+          *link);
       return false;
     }
     if (::unlink(file.get_file_path().c_str()) != 0) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 bool libhbd_user_pid_directory_writable(void) {
@@ -15,6 +16,9 @@ bool libhbd_user_pid_directory_writable(void) {
     const auto& directory = hbd::constants::get_user_pid_directory();
     if (directory.empty()) {
       return false;
+    }
+    if (const auto link = zunto::filesystem::foreign_link_on(directory.string())) {
+      throw std::runtime_error(*link + " is a symbolic link of another user, which is not followed");
     }
     zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0755);
 

@@ -2,6 +2,7 @@
 
 #include "hbd/constants.hpp"
 #include "support/files.hpp"
+#include "support/permission_checks.hpp"
 #include "support/process_counts.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
@@ -15,9 +16,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -104,7 +108,7 @@ TEST_F(process_utility_test, a_second_process_is_refused_and_the_holders_pid_sta
 
     EXPECT_EQ(read_file(path), own_pid_line());
     EXPECT_TRUE(is_held(path));
-    EXPECT_EQ(mode_of(path), 0644u);
+    EXPECT_EQ(mode_of(path), 0600u);
     EXPECT_EQ(mode_of(path.parent_path()), 0755u);
     // The holder's own state is untouched by what the child did.
     EXPECT_TRUE(hbd::process_utility::lock_single_application(path));
@@ -227,19 +231,37 @@ TEST_F(process_utility_test, a_user_pid_file_name_that_leads_out_of_the_pid_dire
   const auto pid_directory = hbd::constants::get_user_pid_directory();
   const auto back_up = std::filesystem::relative(victim, pid_directory).string();
   ASSERT_EQ(back_up.substr(0, 3), "../");
+  // A folder of the name that is a link to a folder outside.
+  const auto outside = directory_.path() / "outside";
+  std::filesystem::create_directory(outside);
+  ASSERT_EQ(::chmod(outside.c_str(), 0700), 0);
+  write_file(outside / "victim", "keep me too");
+  std::filesystem::create_directories(pid_directory);
+  std::filesystem::create_symlink(outside, pid_directory / "sub");
+  std::filesystem::create_symlink("sub", pid_directory / "relative");
 
-  for (const std::string& name : {victim.string(), back_up, std::string(".."), std::string("sub/../../victim")}) {
+  for (const std::string& name :
+       {victim.string(), back_up, std::string(".."), std::string("sub/../../victim"), std::string("sub/victim"),
+        std::string("relative/victim"), std::string("sub/new/victim")}) {
     SCOPED_TRACE(name);
     EXPECT_THAT([&] { hbd::process_utility::lock_single_application_with_user_pid_file(name); },
                 testing::ThrowsMessage<std::runtime_error>(testing::StrEq("invalid pid file name")));
   }
   EXPECT_EQ(read_file(victim), "keep me");
   EXPECT_FALSE(is_held(victim));
+  EXPECT_EQ(read_file(outside / "victim"), "keep me too");
+  EXPECT_FALSE(is_held(outside / "victim"));
+  EXPECT_EQ(hbd_test::entry_names(outside), std::set<std::string>({"victim"}));
+  EXPECT_EQ(mode_of(outside), 0700u);
+  std::filesystem::remove_all(pid_directory);
 }
 
 TEST_F(process_utility_test, a_user_pid_file_name_with_folders_inside_the_pid_directory_locks) {
   const auto pid_directory = hbd::constants::get_user_pid_directory();
-  for (const std::string name : {"sub/app.pid", "sub/deeper/app.pid", "./dot.pid"}) {
+  // A link that stays inside leads on.
+  std::filesystem::create_directories(pid_directory);
+  std::filesystem::create_symlink("sub", pid_directory / "linked");
+  for (const std::string name : {"sub/app.pid", "sub/deeper/app.pid", "./dot.pid", "linked/other.pid"}) {
     SCOPED_TRACE(name);
     const auto path = pid_directory / name;
     ASSERT_TRUE(hbd::process_utility::lock_single_application_with_user_pid_file(name));
@@ -249,6 +271,95 @@ TEST_F(process_utility_test, a_user_pid_file_name_with_folders_inside_the_pid_di
   }
   hbd::process_utility::unlock_single_application();
   std::filesystem::remove_all(pid_directory);
+}
+
+TEST_F(process_utility_test, the_pid_file_is_its_users_alone_so_no_other_user_can_take_the_lock) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "trying as another user needs the superuser";
+  }
+  // Folders anyone may pass through, as many homes are.
+  ASSERT_EQ(::chmod(directory_.path().c_str(), 0755), 0);
+  const struct {
+    const char* name;
+    std::optional<mode_t> existing;
+  } cases[] = {
+      {"a new file", std::nullopt},
+      {"a file an earlier version left readable by all", 0644},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = directory_.path() / "pid/app.pid";
+    std::filesystem::remove_all(path.parent_path());
+    if (c.existing) {
+      std::filesystem::create_directories(path.parent_path());
+      write_file(path, "4711\n");
+      ASSERT_EQ(::chmod(path.c_str(), *c.existing), 0);
+    }
+    ASSERT_TRUE(hbd::process_utility::lock_single_application(path));
+    EXPECT_EQ(mode_of(path), 0600u);
+    // The holder is gone: another user now tries to take the lock before it starts again.
+    hbd::process_utility::unlock_single_application();
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(directory_.path().c_str()) != 0 || !hbd_test::become_another_user()) {
+        ::_exit(10);
+      }
+      const int fd = ::open("pid/app.pid", O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) {
+        ::_exit(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 11 : 12);
+      }
+      ::_exit(errno == EACCES ? 0 : 13);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user, 11: lock taken, 12: opened, 13: other error";
+    EXPECT_TRUE(hbd::process_utility::lock_single_application(path));
+    EXPECT_EQ(read_file(path), own_pid_line());
+  }
+}
+
+// As under "sudo -E": the superuser locks a pid file in a home whose links another user made.
+TEST_F(process_utility_test, the_superuser_follows_no_link_of_another_user_to_its_own_folder) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a link to another user needs the superuser";
+  }
+  const auto roots = directory_.path() / "roots";
+  const auto home = directory_.path() / "home";
+  const struct {
+    const char* name;
+    std::filesystem::path link;
+    uid_t owner;
+    std::filesystem::path pid_file;
+  } cases[] = {
+      {"the pid folder, another user's", home / "pid", hbd_test::another_user, home / "pid/app.pid"},
+      {"a folder above, another user's", home / "data", hbd_test::another_user, home / "data/pid/app.pid"},
+      {"the pid folder, the superuser's own", home / "pid", 0, home / "pid/app.pid"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hbd::process_utility::unlock_single_application();
+    std::filesystem::remove_all(roots);
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directory(roots);
+    ASSERT_EQ(::chmod(roots.c_str(), 0700), 0);
+    std::filesystem::create_directory(home);
+    std::filesystem::create_symlink(roots, c.link);
+    ASSERT_EQ(::lchown(c.link.c_str(), c.owner, c.owner), 0);
+
+    if (c.owner == 0) {
+      EXPECT_TRUE(hbd::process_utility::lock_single_application(c.pid_file));
+      EXPECT_EQ(read_file(roots / "app.pid"), own_pid_line());
+      continue;
+    }
+    EXPECT_THAT([&] { hbd::process_utility::lock_single_application(c.pid_file); },
+                testing::ThrowsMessage<std::runtime_error>(
+                    testing::StrEq(c.link.string() + " is a symbolic link of another user, which is not followed")));
+    EXPECT_TRUE(hbd_test::entry_names(roots).empty());
+    EXPECT_EQ(mode_of(roots), 0700u);
+  }
 }
 
 // The user paths are computed once per process, so the unknown home is tried in a fresh child.

@@ -1,11 +1,13 @@
 #include "libhbd.h"
 #include "support/files.hpp"
 #include "support/log_capture.hpp"
+#include "support/permission_checks.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -185,4 +187,24 @@ TEST_F(libhbd_complex_modifications_assets_manager_test, one_thread_reloads_whil
     }
   }
   reloader.join();
+}
+
+// As under "sudo -E": the superuser's own files, listed through a link another user made.
+TEST_F(libhbd_complex_modifications_assets_manager_test, the_superuser_erases_nothing_through_a_link_of_another_user) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a link to another user needs the superuser";
+  }
+  const auto roots = user_directory() / "roots";
+  std::filesystem::rename(assets_directory(), roots);
+  std::filesystem::create_symlink(roots, assets_directory());
+  ASSERT_EQ(::lchown(assets_directory().c_str(), hbd_test::another_user, hbd_test::another_group), 0);
+  libhbd_complex_modifications_assets_manager_reload();
+  ASSERT_STREQ(libhbd_complex_modifications_assets_manager_get_file_title(0), "A user");
+
+  hbd_test::log_capture log;
+  libhbd_complex_modifications_assets_manager_erase_file(0);
+  EXPECT_TRUE(std::filesystem::exists(roots / "a.json"));
+  EXPECT_EQ(log.texts(), std::vector<std::string>({"failed to erase " + (assets_directory() / "a.json").string() +
+                                                   ": " + assets_directory().string() +
+                                                   " is a symbolic link of another user, which is not followed"}));
 }

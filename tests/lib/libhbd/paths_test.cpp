@@ -1,6 +1,8 @@
 #include "libhbd.h"
 #include "support/file_size_limit.hpp"
 #include "support/files.hpp"
+#include "support/log_capture.hpp"
+#include "support/permission_checks.hpp"
 #include "support/temporary_directory.hpp"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -116,6 +119,31 @@ TEST(libhbd_pid_file, a_file_where_the_directory_belongs_makes_the_probe_false) 
   std::filesystem::remove(pid_directory());
 }
 
+TEST(libhbd_pid_file, a_pid_folder_that_is_a_link_of_another_user_makes_both_false) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a link to another user needs the superuser";
+  }
+  const hbd_test::temporary_directory directory;
+  const auto roots = directory.path() / "roots";
+  std::filesystem::create_directory(roots);
+  ASSERT_EQ(::chmod(roots.c_str(), 0700), 0);
+  std::filesystem::remove_all(pid_directory());
+  std::filesystem::create_directories(pid_directory().parent_path());
+  std::filesystem::create_symlink(roots, pid_directory());
+  ASSERT_EQ(::lchown(pid_directory().c_str(), hbd_test::another_user, hbd_test::another_group), 0);
+
+  hbd_test::log_capture log;
+  EXPECT_FALSE(libhbd_user_pid_directory_writable());
+  EXPECT_FALSE(libhbd_lock_single_application_with_user_pid_file("app.pid"));
+  EXPECT_TRUE(hbd_test::entry_names(roots).empty());
+  EXPECT_EQ(hbd_test::mode_of(roots), 0700u);
+  const auto refusal = pid_directory().string() + " is a symbolic link of another user, which is not followed";
+  EXPECT_EQ(log.texts(), std::vector<std::string>({"libhbd_user_pid_directory_writable: " + refusal,
+                                                   "libhbd_lock_single_application_with_user_pid_file: " + refusal}));
+
+  std::filesystem::remove(pid_directory());
+}
+
 TEST(libhbd_pid_file, lock_and_unlock) {
   std::filesystem::remove_all(pid_directory());
   const auto file = pid_directory() / "app.pid";
@@ -126,7 +154,7 @@ TEST(libhbd_pid_file, lock_and_unlock) {
 
   ASSERT_TRUE(libhbd_lock_single_application_with_user_pid_file("app.pid"));
   EXPECT_EQ(hbd_test::read_file(file), std::to_string(::getpid()) + "\n");
-  EXPECT_EQ(hbd_test::mode_of(file), 0644u);
+  EXPECT_EQ(hbd_test::mode_of(file), 0600u);
   {
     // Another open file description sees the lock held.
     const int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

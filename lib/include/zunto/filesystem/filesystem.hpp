@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/links.hpp"
 #include "platform/files/regular_file.hpp"
 #include "platform/files/temporary_file.hpp"
 
@@ -17,7 +18,9 @@ using platform::files::parent_directory;
 
 // Creates the directory and its missing parents with `mode` (less the umask), then sets the
 // directory itself to exactly `mode`. True when, on return, the path is a directory with that mode;
-// false, with errno set by the step that failed, otherwise.
+// false, with errno set by the step that failed, otherwise. A path through a symbolic link of another
+// user is refused (EACCES, nothing made), and an existing folder of another user keeps its mode
+// (EPERM), even for the superuser.
 bool create_directory_with_intermediate_directories(const std::string& path, std::uint16_t mode);
 
 // Writes every byte to the descriptor, going on after short writes and interrupted calls.
@@ -46,6 +49,8 @@ bool copy(const std::string& source, const std::string& destination);
 // The file and its entry in the folder are on the disk when it returns true.
 bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode);
 
+using platform::files::foreign_link_on;
+using platform::files::resolve_links;
 using platform::files::sync_directories_after_rename;
 using platform::files::sync_directory;
 

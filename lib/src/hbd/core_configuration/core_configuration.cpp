@@ -222,6 +222,14 @@ std::string core_configuration::sync_save_to_file() {
   if (const auto refusal = refusal_to_write(file_path)) {
     throw std::runtime_error(*refusal);
   }
+  // A link of another user (met by a process of root given a user's HOME) could lead the save, or
+  // its backups, onto any file.
+  for (const auto& path : {file_path, constants::get_user_core_configuration_automatic_backups_directory().string()}) {
+    if (const auto link = zunto::filesystem::foreign_link_on(path)) {
+      throw std::runtime_error(fmt::format(
+          "core_configuration cannot be saved: {0} is a symbolic link of another user, which is not followed", *link));
+    }
+  }
   // A link (a dotfiles setup) stays a link: the file it leads to is the one replaced.
   const auto target_path = zunto::filesystem::resolve_symbolic_links(file_path);
   if (!target_path) {

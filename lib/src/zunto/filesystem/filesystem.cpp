@@ -74,6 +74,10 @@ bool write_all(int fd, std::string_view data) {
 }
 
 bool create_directory_with_intermediate_directories(const std::string& path, std::uint16_t mode) {
+  if (foreign_link_on(path)) {
+    errno = EACCES;
+    return false;
+  }
   std::vector<std::string> missing;
   std::string current = path;
   struct stat status {};
@@ -99,6 +103,11 @@ bool create_directory_with_intermediate_directories(const std::string& path, std
   }
   if (!S_ISDIR(status.st_mode)) {
     errno = ENOTDIR;
+    return false;
+  }
+  // Never another user's folder: the superuser could change it, as an ordinary caller cannot.
+  if (status.st_uid != ::geteuid()) {
+    errno = EPERM;
     return false;
   }
   return ::chmod(path.c_str(), mode) == 0;

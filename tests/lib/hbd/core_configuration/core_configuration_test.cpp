@@ -5,6 +5,7 @@
 #include "platform/process_info/process_info.hpp"
 #include "support/files.hpp"
 #include "support/log_capture.hpp"
+#include "support/permission_checks.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -575,6 +577,50 @@ TEST_F(core_configuration_test, a_save_through_a_symbolic_link_replaces_the_file
     EXPECT_EQ(hbd_test::mode_of(target), 0600u);
     EXPECT_EQ(hbd_test::entry_names(dotfiles), std::set<std::string>({"hobbard.json"}));
     EXPECT_EQ(read_file(backups_directory() / today_backup_name()), R"({"profiles": [{"name": "dotfiles"}]})");
+  }
+}
+
+// As under "sudo -E": the superuser saves the configuration of a home whose links another user made.
+TEST_F(core_configuration_test, the_superuser_follows_no_link_of_another_user_to_its_own_files) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a link to another user needs the superuser";
+  }
+  // The superuser's own folder and file, which the links lead to.
+  const auto roots = directory_.path() / "roots";
+  const auto roots_file = roots / "hobbard.json";
+  const struct {
+    const char* name;
+    fs::path link;
+    fs::path target;
+  } cases[] = {
+      {"the file", user_file(), roots_file},
+      {"the configuration folder", user_file().parent_path(), roots},
+      {"the backups folder", backups_directory(), roots},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_user_configuration();
+    fs::remove_all(roots);
+    fs::create_directories(c.link.parent_path());
+    if (c.link == backups_directory()) {
+      write_user_file(R"({"profiles": [{"name": "user"}]})");
+    }
+    fs::create_directory(roots);
+    write_file(roots_file, "");
+    ASSERT_EQ(::chmod(roots.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(roots_file.c_str(), 0644), 0);
+    fs::create_symlink(c.target, c.link);
+    ASSERT_EQ(::lchown(c.link.c_str(), hbd_test::another_user, hbd_test::another_group), 0);
+
+    core_configuration configuration(write_temporary_file("{}").string(), uid_);
+    EXPECT_THAT([&] { configuration.sync_save_to_file(); },
+                testing::ThrowsMessage<std::runtime_error>(
+                    testing::StrEq("core_configuration cannot be saved: " + c.link.string() +
+                                   " is a symbolic link of another user, which is not followed")));
+    EXPECT_EQ(hbd_test::entry_names(roots), std::set<std::string>({"hobbard.json"}));
+    EXPECT_EQ(read_file(roots_file), "");
+    EXPECT_EQ(hbd_test::mode_of(roots_file), 0644u);
+    EXPECT_EQ(hbd_test::mode_of(roots), 0755u);
   }
 }
 

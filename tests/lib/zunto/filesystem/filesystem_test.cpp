@@ -373,7 +373,7 @@ TEST(filesystem, copies_refuse_a_source_that_is_no_regular_file_without_waiting_
   EXPECT_EQ(entry_count(directory.path()), 3u); // no temporary file left behind, no new file
 }
 
-TEST(filesystem, resolve_symbolic_links_follows_the_links_at_the_end_of_a_path) {
+TEST(filesystem, resolvers_follow_the_links_of_a_path) {
   hbd_test::temporary_directory directory;
   const auto root = directory.path().string();
   write_file(directory.path() / "file", "x");
@@ -381,6 +381,7 @@ TEST(filesystem, resolve_symbolic_links_follows_the_links_at_the_end_of_a_path) 
   std::filesystem::create_symlink(directory.path() / "file", directory.path() / "absolute");
   std::filesystem::create_symlink("../absolute", directory.path() / "sub/relative");
   std::filesystem::create_symlink("missing", directory.path() / "dangling");
+  std::filesystem::create_symlink("sub", directory.path() / "linked_sub");
   std::filesystem::create_symlink("loop", directory.path() / "loop");
   // As many links as the kernel follows in one path, and one more: chain_<n> is n links from "file".
   std::filesystem::create_symlink("file", directory.path() / "chain_1");
@@ -402,6 +403,69 @@ TEST(filesystem, resolve_symbolic_links_follows_the_links_at_the_end_of_a_path) 
     SCOPED_TRACE(c.path);
     EXPECT_EQ(zunto::filesystem::resolve_symbolic_links(c.path), c.resolved);
   }
+
+  // resolve_links resolves every link on the way, not only those at the end.
+  const struct {
+    std::string path;
+    std::optional<std::string> resolved;
+  } every_link[] = {
+      {root + "/file", root + "/file"},
+      {root + "/sub/relative", root + "/file"},
+      // A link in the middle; the part that does not exist stays as written.
+      {root + "/linked_sub/missing/deeper", root + "/sub/missing/deeper"},
+      // ".." after a link goes up from where the link leads, as the kernel goes.
+      {root + "/linked_sub/../file", root + "/file"},
+      {root + "/./sub//missing/..", root + "/sub"},
+      {root + "/loop/x", std::nullopt},
+      {"/", "/"},
+      {"/..", "/"},
+  };
+  for (const auto& c : every_link) {
+    SCOPED_TRACE(c.path);
+    const auto resolution = zunto::filesystem::resolve_links(c.path);
+    EXPECT_EQ(resolution.path, c.resolved);
+    EXPECT_EQ(resolution.foreign_link, "");
+  }
+}
+
+TEST(filesystem, the_superuser_follows_no_link_and_changes_no_folder_of_another_user) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a link or a folder to another user needs the superuser";
+  }
+  hbd_test::temporary_directory directory;
+  const auto theirs = directory.path() / "theirs";
+  std::filesystem::create_directory(theirs);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0750), 0);
+  ASSERT_EQ(::chown(theirs.c_str(), hbd_test::another_user, hbd_test::another_group), 0);
+  const auto mine = directory.path() / "mine";
+  std::filesystem::create_directory(mine);
+  ASSERT_EQ(::chmod(mine.c_str(), 0755), 0);
+  const auto link = directory.path() / "link";
+  std::filesystem::create_symlink(mine, link);
+  ASSERT_EQ(::lchown(link.c_str(), hbd_test::another_user, hbd_test::another_group), 0);
+
+  errno = 0;
+  EXPECT_FALSE(zunto::filesystem::create_directory_with_intermediate_directories(theirs.string(), 0700));
+  EXPECT_EQ(errno, EPERM);
+  EXPECT_EQ(mode_of(theirs), 0750u);
+  // Inside it, a folder made now is this process's own.
+  EXPECT_TRUE(zunto::filesystem::create_directory_with_intermediate_directories((theirs / "new").string(), 0700));
+  EXPECT_EQ(mode_of(theirs / "new"), 0700u);
+
+  for (const auto& path : {link, link / "new"}) {
+    SCOPED_TRACE(path);
+    errno = 0;
+    EXPECT_FALSE(zunto::filesystem::create_directory_with_intermediate_directories(path.string(), 0700));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(zunto::filesystem::resolve_links(path.string()).foreign_link, link.string());
+  }
+  EXPECT_EQ(mode_of(mine), 0755u);
+  EXPECT_TRUE(hbd_test::entry_names(mine).empty());
+
+  // What the process itself or the superuser owns is followed.
+  ASSERT_EQ(::lchown(link.c_str(), 0, 0), 0);
+  EXPECT_TRUE(zunto::filesystem::create_directory_with_intermediate_directories((link / "new").string(), 0700));
+  EXPECT_EQ(mode_of(mine / "new"), 0700u);
 }
 
 TEST(filesystem, read_all_reads_to_the_end_and_refuses_more_than_the_limit) {
