@@ -3,6 +3,7 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -124,13 +125,6 @@ public slots:
   void SecondaryActivate(int, int) {}
   void Scroll(int, const QString&) {}
 
-signals:
-  // Declared by the protocol; the item never changes.
-  void NewIcon();
-  void NewTitle();
-  void NewToolTip();
-  void NewStatus(const QString& status);
-
 private:
   StatusNotifierItem* item_;
   QString title_;
@@ -166,15 +160,18 @@ StatusNotifierItem::~StatusNotifierItem() {
 void StatusNotifierItem::offerToWatcher() {
   const quint64 offer = ++offers_;
   QDBusConnection bus = QDBusConnection::sessionBus();
-  // The watcher takes the item under the connection's own name, at the path the protocol names.
-  const QDBusPendingCall call = bus.asyncCall(QDBusMessage::createMethodCall(
-      watcherService, "/StatusNotifierWatcher", watcherService, "RegisterStatusNotifierItem")
-                                                  << bus.baseService());
+  // The watcher takes the item under the connection's own name, at the path the protocol names; an item
+  // that is not on the bus is offered to none.
+  const QDBusPendingCall call =
+      objectRegistered_ ? bus.asyncCall(QDBusMessage::createMethodCall(watcherService, "/StatusNotifierWatcher",
+                                                                       watcherService, "RegisterStatusNotifierItem")
+                                        << bus.baseService())
+                        : QDBusPendingCall::fromError(QDBusError(QDBusError::Failed, "the item is not on the bus"));
   auto* answer = new QDBusPendingCallWatcher(call, this);
   connect(answer, &QDBusPendingCallWatcher::finished, this, [this, offer](QDBusPendingCallWatcher* finished) {
     finished->deleteLater();
     if (offer == offers_) {
-      setHeldByWatcher(objectRegistered_ && !finished->isError());
+      setHeldByWatcher(!finished->isError());
     }
   });
 }

@@ -24,13 +24,13 @@ QString run(const QString& program, const QStringList& arguments) {
 TEST(DesktopEntry, names_the_class_of_the_installed_program_s_windows) {
   hbd_test::temporary_directory prefix;
   const QString entryFolder = QString::fromStdString((prefix.path() / "build").string());
-  run(CMAKE_PROGRAM, {"-DCMAKE_INSTALL_PREFIX=" + QString::fromStdString(prefix.path().string()),
-                      "-DGRELLAN_ENTRY_TEMPLATE=" GRELLAN_DESKTOP_FOLDER "/org.grellan.Grellan.desktop.in",
-                      "-DGRELLAN_ENTRY_OUTPUT=" + entryFolder + "/org.grellan.Grellan.desktop",
-                      "-DGRELLAN_BINDIR=bin", "-DGRELLAN_APPLICATIONS_DIR=share/applications", "-P",
-                      GRELLAN_DESKTOP_FOLDER "/install_entry.cmake"});
-  const QString entry = QString::fromStdString(
-      hbd_test::read_file(prefix.path() / "share/applications/org.grellan.Grellan.desktop"));
+  run(CMAKE_PROGRAM,
+      {"-DCMAKE_INSTALL_PREFIX=" + QString::fromStdString(prefix.path().string()),
+       "-DGRELLAN_ENTRY_TEMPLATE=" GRELLAN_DESKTOP_FOLDER "/org.grellan.Grellan.desktop.in",
+       "-DGRELLAN_ENTRY_OUTPUT=" + entryFolder + "/org.grellan.Grellan.desktop", "-DGRELLAN_BINDIR=bin",
+       "-DGRELLAN_APPLICATIONS_DIR=share/applications", "-P", GRELLAN_DESKTOP_FOLDER "/install_entry.cmake"});
+  const QString entry =
+      QString::fromStdString(hbd_test::read_file(prefix.path() / "share/applications/org.grellan.Grellan.desktop"));
 
   // Qt names an X11 window's class after the application's name, which --version shows first.
   const QString version = run(GRELLAN_PROGRAM, {"--version"});

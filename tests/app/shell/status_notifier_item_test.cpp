@@ -50,10 +50,10 @@ public:
 
   // A property of the last registered item; empty until it answers.
   std::optional<QVariant> itemProperty(const QString& name) {
-    QDBusPendingCallWatcher answer(bus_.asyncCall(
-        QDBusMessage::createMethodCall(items_.last(), grellan::StatusNotifierItem::objectPath,
-                                       "org.freedesktop.DBus.Properties", "Get")
-        << "org.kde.StatusNotifierItem" << name));
+    QDBusPendingCallWatcher answer(
+        bus_.asyncCall(QDBusMessage::createMethodCall(items_.last(), grellan::StatusNotifierItem::objectPath,
+                                                      "org.freedesktop.DBus.Properties", "Get")
+                       << "org.kde.StatusNotifierItem" << name));
     if (!waitUntil([&] { return answer.isFinished(); }) || answer.isError()) {
       return std::nullopt;
     }
@@ -92,7 +92,8 @@ protected:
   std::unique_ptr<grellan::GrellanApp> app_;
 };
 
-TEST_F(StatusNotifierItemTest, a_watcher_started_before_or_after_the_application_takes_the_item_and_the_tray_icon_goes) {
+TEST_F(StatusNotifierItemTest,
+       a_watcher_started_before_or_after_the_application_takes_the_item_and_the_tray_icon_goes) {
   for (const bool watcherFirst : {true, false}) {
     SCOPED_TRACE(watcherFirst ? "watcher first" : "application first");
     std::optional<Watcher> watcher;
