@@ -5,14 +5,23 @@
 #include "services/DefaultsKeys.hpp"
 #include "views/Accessible.hpp"
 
+#include <QApplication>
 #include <QCursor>
 
 namespace grellan {
+namespace {
+
+// The installed desktop entry's name, without ".desktop", and the installed icon's.
+constexpr auto desktopEntryName = "org.grellan.Grellan";
+
+} // namespace
 
 GrellanApp::GrellanApp(std::ostream& output, const std::shared_future<void>& fontConfigurationLoaded)
     : warmUp_(fontConfigurationLoaded) {
   // Before the first window, so every widget meets a reader through grellan's interfaces.
   Accessible::install();
+  // The desktop matches the windows to the installed entry through it (Wayland's application id).
+  QGuiApplication::setDesktopFileName(desktopEntryName);
   const auto storedMenuBarEnabled = [] {
     return UserDefaults::standard().boolValue(DefaultsKeys::menuBarEnabled).value_or(true);
   };
@@ -23,6 +32,8 @@ GrellanApp::GrellanApp(std::ostream& output, const std::shared_future<void>& fon
   appDelegate_ = std::make_unique<AppDelegate>(output);
   // Text, from here on, would have Qt read the font configuration beside a load still running.
   fontConfigurationLoaded.wait();
+  // Windows carry the installed icon (uninstalled, the menu-bar mark) for the desktop's task list.
+  QApplication::setWindowIcon(QIcon::fromTheme(desktopEntryName, warmUp_.menuBarIcon()));
   // The scenes are built once the delegate exists.
   setMenuBarEnabled(storedMenuBarEnabled());
 }
@@ -30,6 +41,7 @@ GrellanApp::GrellanApp(std::ostream& output, const std::shared_future<void>& fon
 GrellanApp::~GrellanApp() {
   menuBarEnabledObservation_.cancel();
   menuBarExtra_.reset();
+  statusNotifierItem_.reset();
   appMenu_.reset();
   appDelegate_.reset();
 }
@@ -38,22 +50,41 @@ void GrellanApp::setMenuBarEnabled(bool enabled) {
   menuBarEnabled_ = enabled;
   if (!enabled) {
     menuBarExtra_.reset();
+    statusNotifierItem_.reset();
     appMenu_.reset();
-  } else if (!menuBarExtra_) {
+  } else if (!statusNotifierItem_) {
     appMenu_ = std::make_unique<AppMenu>();
-    menuBarExtra_ = std::make_unique<QSystemTrayIcon>(warmUp_.menuBarIcon());
-    menuBarExtra_->setToolTip("grellan");
-    menuBarExtra_->setContextMenu(appMenu_.get());
-    // Qt opens the menu only on a right click; a plain click is the usual way to a tray menu.
-    QObject::connect(menuBarExtra_.get(), &QSystemTrayIcon::activated, appMenu_.get(),
-                     [menu = appMenu_.get()](QSystemTrayIcon::ActivationReason reason) {
-                       if (reason == QSystemTrayIcon::Trigger) {
-                         menu->popup(QCursor::pos());
-                       }
-                     });
-    // Shown even while no tray exists: Qt places it once one appears (a panel started after grellan).
-    menuBarExtra_->show();
+    statusNotifierItem_ = std::make_unique<StatusNotifierItem>(warmUp_.menuBarIcon(), "grellan");
+    QObject::connect(statusNotifierItem_.get(), &StatusNotifierItem::menuRequested, appMenu_.get(),
+                     [menu = appMenu_.get()](const QPoint& position) { menu->popup(position); });
+    // Qt's tray icon only while no watcher holds the item, made once the first watcher answered: Qt picks its
+    // tray's protocol when it makes the first one, and would offer a second item to the watcher.
+    QObject::connect(statusNotifierItem_.get(), &StatusNotifierItem::heldByWatcherAnswered, appMenu_.get(),
+                     [this](bool held) { showTrayIcon(!held); });
   }
+}
+
+void GrellanApp::showTrayIcon(bool shown) {
+  if (!shown) {
+    menuBarExtra_.reset();
+    return;
+  }
+  if (menuBarExtra_) {
+    return;
+  }
+  menuBarExtra_ = std::make_unique<QSystemTrayIcon>(warmUp_.menuBarIcon());
+  menuBarExtra_->setToolTip("grellan");
+  menuBarExtra_->setContextMenu(appMenu_.get());
+  // Qt opens the menu only on a right click; a plain click is the usual way to a tray menu. The system
+  // tray is a program on the X display, which has seen the click.
+  QObject::connect(menuBarExtra_.get(), &QSystemTrayIcon::activated, appMenu_.get(),
+                   [menu = appMenu_.get()](QSystemTrayIcon::ActivationReason reason) {
+                     if (reason == QSystemTrayIcon::Trigger) {
+                       menu->popup(QCursor::pos());
+                     }
+                   });
+  // Shown even while no tray exists: Qt places it once one appears (a tray started after grellan).
+  menuBarExtra_->show();
 }
 
 } // namespace grellan

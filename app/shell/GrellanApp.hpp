@@ -4,6 +4,7 @@
 #include "shell/AppDelegate.hpp"
 #include "shell/AppMenu.hpp"
 #include "shell/StartupWarmUp.hpp"
+#include "shell/StatusNotifierItem.hpp"
 
 #include <QSystemTrayIcon>
 
@@ -29,15 +30,20 @@ public:
 
   // The menu-bar extra, inserted while "menuBarEnabled" (default true) holds.
   bool menuBarEnabled() const { return menuBarEnabled_; }
-  // Shown means asked to be shown: without a tray, it appears when a tray does.
-  bool menuBarExtraShown() const { return menuBarExtra_ != nullptr && menuBarExtra_->isVisible(); }
+  // Shown means asked to be shown: offered to StatusNotifierItem panels and, while none holds it, to the
+  // system tray; it appears when either does.
+  bool menuBarExtraShown() const { return statusNotifierItem_ != nullptr; }
   // The extra's menu while it is shown, else null.
   AppMenu* appMenu() const { return appMenu_.get(); }
-  // The extra while it is shown, else null. A click on it opens the menu, as a right click does.
+  // The extra on StatusNotifierItem panels while it is shown, else null.
+  StatusNotifierItem* statusNotifierItem() const { return statusNotifierItem_.get(); }
+  // The extra in the system tray while it is shown and no StatusNotifierItem panel holds it, else null. A
+  // click on it opens the menu, as a right click does.
   QSystemTrayIcon* menuBarExtra() const { return menuBarExtra_.get(); }
 
 private:
   void setMenuBarEnabled(bool enabled);
+  void showTrayIcon(bool shown);
 
   // First, so that it starts before anything else and is joined last. Only the menu-bar extra
   // waits for it, for its icon; the windows need not, since the font database and painting on
@@ -47,6 +53,7 @@ private:
   ObservationToken menuBarEnabledObservation_;
   std::unique_ptr<AppDelegate> appDelegate_;
   std::unique_ptr<AppMenu> appMenu_;
+  std::unique_ptr<StatusNotifierItem> statusNotifierItem_;
   std::unique_ptr<QSystemTrayIcon> menuBarExtra_;
 };
 

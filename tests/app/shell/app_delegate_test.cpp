@@ -6,11 +6,13 @@
 #include "platform/engine/GRKGrellanKit.hpp"
 #include "services/DefaultsKeys.hpp"
 #include "support/app/platform/scoped_defaults.hpp"
+#include "support/app/platform/wait.hpp"
 #include "support/launch_agents.hpp"
 
 #include "libhbd.h"
 #include "platform/command/command.hpp"
 
+#include <QApplication>
 #include <QSystemTrayIcon>
 
 #include <gtest/gtest.h>
@@ -157,11 +159,20 @@ TEST(GrellanApp, starts_the_engine_before_the_delegate_and_follows_menu_bar_enab
   EXPECT_TRUE(app.menuBarEnabled());
 }
 
+TEST(GrellanApp, names_its_desktop_entry_and_gives_its_windows_an_icon) {
+  grellan_test::ScopedMemoryDefaults defaults;
+  std::ostringstream output;
+  grellan::GrellanApp app(output, grellan::loadFontConfiguration());
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "org.grellan.Grellan");
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
 TEST(GrellanApp, a_click_on_the_menu_bar_extra_opens_its_menu) {
   grellan_test::ScopedMemoryDefaults defaults;
   std::ostringstream output;
   grellan::GrellanApp app(output, grellan::loadFontConfiguration());
-  ASSERT_NE(app.menuBarExtra(), nullptr);
+  // No panel's watcher on the tests' bus: the tray icon stands in once that is known.
+  ASSERT_TRUE(grellan_test::waitUntil([&app] { return app.menuBarExtra() != nullptr; }));
   const struct {
     QSystemTrayIcon::ActivationReason reason;
     bool opens;
