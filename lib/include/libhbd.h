@@ -95,11 +95,13 @@ void libhbd_disable_configuration_monitor(void);
 /* Saves the configuration to the user configuration file (a dated backup of the old file first) and
  * returns once it is written; also before libhbd_initialize and after libhbd_terminate. A failure's
  * text ("error: ...") is kept for libhbd_core_configuration_get_save_error_message; a success or a
- * null handle clears it. A failed save leaves the file as it was. A configuration that did not load
- * never replaces an existing file, unless that file is empty or holds only white space, and one
- * whose file would not load again (nested deeper than 512 levels, or larger than 33554432 bytes) is
- * not written: those saves fail. Programs saving the same file at once never spoil each other's
- * saves: the last one written stays. */
+ * null handle clears it. A failed save leaves the file as it was. A configuration whose file was
+ * there but did not load never replaces an existing file, unless that file is empty or holds only
+ * white space, and one whose file would not load again (nested deeper than 512 levels, or larger
+ * than 33554432 bytes) is not written: those saves fail. A file that another program wrote since
+ * the configuration was read (also one made where there was none) is first kept aside in the
+ * automatic_backups folder as hobbard_<date>_<time>_changed.json; the newest 20 such copies stay.
+ * Programs saving the same file at once never spoil each other's saves: the last one written stays. */
 void libhbd_core_configuration_save(void* core_configuration_handle);
 /* The error of the last save, "" after a success or before any save. A thread that has saved reads
  * the outcome of its own last save, which saves on other threads do not change, so threads saving

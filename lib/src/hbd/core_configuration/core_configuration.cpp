@@ -92,8 +92,13 @@ void core_configuration::read_file(const std::string& file_path, std::uint32_t e
   if (!fd) {
     const int error = errno;
     struct stat status {};
-    if (error == ENOENT || error == ENOTDIR || ::stat(file_path.c_str(), &status) != 0) {
-      return; // absent
+    if (error == ENOENT) {
+      // Read without fault: a file another program makes later is no reason to refuse a save.
+      found_no_file_ = true;
+      return;
+    }
+    if (error == ENOTDIR || ::stat(file_path.c_str(), &status) != 0) {
+      return; // absent, as far as can be told
     }
     // The same messages as for a file that opens: the owner first.
     if (!owned_by_valid_user(status, expected_file_owner)) {
@@ -191,7 +196,7 @@ nlohmann::json core_configuration::to_json() const {
 }
 
 std::optional<std::string> core_configuration::refusal_to_write(const std::string& file_path) const {
-  if (loaded_ || saved_) {
+  if (loaded_ || found_no_file_ || saved_) {
     return std::nullopt;
   }
   // Anything at the path, a dangling symbolic link included, counts as the user's.
@@ -281,8 +286,8 @@ void core_configuration::keep_changed_file_aside(const std::string& file_path) c
     return;
   }
 
-  // Someone else wrote the file since this model read it (or this model came from another file):
-  // those bytes are the user's and are kept under a name that pruning leaves alone.
+  // Someone else wrote the file since this model read it (or found none, or came from another
+  // file): those bytes are the user's and are kept under a name of their own.
   const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
   (void)zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0700);
   const std::time_t now = std::time(nullptr);

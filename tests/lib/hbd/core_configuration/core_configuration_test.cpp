@@ -298,12 +298,21 @@ TEST_F(core_configuration_test, a_first_save_creates_a_private_file_in_a_private
   counts.expect_balanced(2);
 }
 
-TEST_F(core_configuration_test, a_model_of_a_missing_file_does_not_replace_a_file_that_appeared_since) {
+// A missing file was read without fault: one that another program made since is kept aside as any
+// file changed since the read, and the save goes on.
+TEST_F(core_configuration_test, a_model_of_a_missing_file_keeps_a_file_that_appeared_since_aside_and_saves) {
+  const std::string theirs = R"({"profiles": [{"name": "written meanwhile"}]})";
   core_configuration configuration(user_file().string(), uid_);
-  write_user_file(R"({"profiles": [{"name": "written meanwhile"}]})");
+  ASSERT_FALSE(configuration.is_loaded());
+  write_user_file(theirs);
 
-  EXPECT_THROW(configuration.sync_save_to_file(), std::runtime_error);
-  EXPECT_EQ(read_file(user_file()), R"({"profiles": [{"name": "written meanwhile"}]})");
+  configuration.sync_save_to_file();
+  EXPECT_EQ(read_file(user_file()), configuration.to_json().dump(4));
+  auto names = hbd_test::entry_names(backups_directory());
+  ASSERT_EQ(names.erase(today_backup_name()), 1u);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_THAT(*names.begin(), testing::MatchesRegex("hobbard_[0-9]{8}_[0-9]{6}_changed\\.json"));
+  EXPECT_EQ(read_file(backups_directory() / *names.begin()), theirs);
 }
 
 TEST_F(core_configuration_test, a_model_read_from_another_file_saves_the_user_file) {
