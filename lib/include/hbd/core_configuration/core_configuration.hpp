@@ -73,8 +73,8 @@ public:
 
   // Copies the user configuration file to today's backup unless that backup exists.
   void make_backup_file();
-  // Leaves the 20 backups with the greatest names, and removes the temporary files of copies into
-  // the backups folder that were killed part way.
+  // Leaves the 20 backups with the greatest names and the 20 newest changed files kept aside, and
+  // removes the temporary files of copies into the backups folder that were killed part way.
   void remove_old_backup_files();
   // Today's local date as YYYYMMDD.
   static std::string make_current_local_yyyymmdd_string();

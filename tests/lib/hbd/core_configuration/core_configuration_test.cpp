@@ -598,7 +598,9 @@ TEST_F(core_configuration_test, a_save_through_links_that_loop_throws_and_writes
   EXPECT_TRUE(fs::is_symlink(user_file()));
 }
 
-TEST_F(core_configuration_test, a_save_leaves_the_twenty_backups_with_the_greatest_names) {
+// Daily backups by their names; changed files kept aside by their date and time, then by their
+// number within one second.
+TEST_F(core_configuration_test, a_save_leaves_the_twenty_newest_backups_and_changed_files_kept_aside) {
   write_user_file("{}");
   fs::create_directories(backups_directory());
   std::set<std::string> kept = {today_backup_name(), "hobbard_abcdefgh.json", "other.json"};
@@ -606,6 +608,16 @@ TEST_F(core_configuration_test, a_save_leaves_the_twenty_backups_with_the_greate
     const auto name = "hobbard_200001" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".json";
     write_file(backups_directory() / name, "old");
     if (day > 6) {
+      kept.insert(name);
+    }
+  }
+  // One from an earlier second, then 22 in one second: the oldest three go.
+  write_file(backups_directory() / "hobbard_20000101_115959_changed.json", "old");
+  write_file(backups_directory() / "hobbard_20000101_120000_changed.json", "old");
+  for (int number = 2; number <= 22; ++number) {
+    const auto name = "hobbard_20000101_120000_changed_" + std::to_string(number) + ".json";
+    write_file(backups_directory() / name, "old");
+    if (number > 2) {
       kept.insert(name);
     }
   }
