@@ -196,10 +196,15 @@ TEST(filesystem_death_test, copy_where_the_folder_takes_no_new_file_rewrites_the
 // Where a file of the copier's cannot take the destination's place (a name too long for the
 // temporary one, an owner the copier cannot give away, a sticky folder that keeps another user's file
 // from being replaced, a refused rename), the destination itself is rewritten, keeping its owner and
-// mode. Cases of an unprivileged copier drop to another user in a death test's child, so each case
+// mode; set-ID bits stay too, though a write by the unprivileged copier clears them. A copy that fails
+// leaves nothing beside the destination, also one it gave to another user in that user's sticky
+// folder. Cases of an unprivileged copier drop to another user in a death test's child, so each case
 // runs in one.
 TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_writes_in_place_where_it_must) {
-  enum class copier { superuser, another_user, refused_rename };
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving files to another user needs the superuser";
+  }
+  enum class copier { superuser, superuser_obeying_permissions, another_user, refused_rename };
   const struct {
     const char* name;
     copier who;
@@ -211,8 +216,15 @@ TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_write
       {"a name with no room for the temporary one's", copier::superuser, std::string(250, 'n'), 0755, 0, 0640},
       {"another user's file, copied by the superuser", copier::superuser, "destination", 0755, hbd_test::another_user,
        0646},
+      {"another user's set-ID file, copied by the superuser", copier::superuser, "destination", 0755,
+       hbd_test::another_user, 06755},
       {"another user's file, copied by an unprivileged user", copier::another_user, "destination", 0777, 0, 0666},
+      {"the copier's own set-ID file, copied by an unprivileged user", copier::another_user, "destination", 0777,
+       hbd_test::another_user, 06750},
       {"another user's file in a sticky folder", copier::another_user, "destination", 01777, 0, 0666},
+      {"another user's file in their sticky folder, whose mode the superuser without CAP_FOWNER cannot give",
+       copier::superuser_obeying_permissions, "destination", 01777, hbd_test::another_user, 0644,
+       hbd_test::another_user, false},
       {"a rename refused", copier::refused_rename, "destination", 0755, 0, 0644},
   };
   for (const auto& c : cases) {
@@ -223,21 +235,26 @@ TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_write
       std::filesystem::create_directory(folder);
       write_file(directory.path() / "source", "new");
       const auto destination = folder / c.destination;
-      write_file(destination, "old content, longer than the new");
+      const std::string old = "old content, longer than the new";
+      write_file(destination, old);
       if (::chmod(directory.path().c_str(), 0755) != 0 || ::chmod((directory.path() / "source").c_str(), 0644) != 0 ||
-          ::chmod(folder.c_str(), c.folder_mode) != 0 || ::chown(destination.c_str(), c.owner, c.owner) != 0 ||
-          ::chmod(destination.c_str(), c.mode) != 0 || ::chdir(directory.path().c_str()) != 0) {
+          ::chown(folder.c_str(), c.folder_owner, c.folder_owner) != 0 || ::chmod(folder.c_str(), c.folder_mode) != 0 ||
+          ::chown(destination.c_str(), c.owner, c.owner) != 0 || ::chmod(destination.c_str(), c.mode) != 0 ||
+          ::chdir(directory.path().c_str()) != 0) {
         std::exit(1);
       }
       // The folders above are the superuser's alone: the copier works from within.
       if (c.who == copier::another_user && !hbd_test::become_another_user()) {
         std::exit(1);
       }
+      if (c.who == copier::superuser_obeying_permissions && !hbd_test::obey_file_permissions()) {
+        std::exit(1);
+      }
       if (c.who == copier::refused_rename) {
         hbd_test::refuse_system_calls({__NR_rename, __NR_renameat, __NR_renameat2}, EPERM);
       }
       const auto relative = "folder/" + c.destination;
-      if (!zunto::filesystem::copy("source", relative) || read_file(relative) != "new") {
+      if (zunto::filesystem::copy("source", relative) != c.copied || read_file(relative) != (c.copied ? "new" : old)) {
         std::exit(2);
       }
       struct stat status {};
@@ -248,7 +265,7 @@ TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_write
       std::exit(entry_count("folder") == 1 ? 0 : 5);
     };
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
-        << "1: no setup, 2: not copied, 4: another owner or mode, 5: a file left in the folder";
+        << "1: no setup, 2: not copied as expected, 4: another owner or mode, 5: a file left in the folder";
   }
 }
 
