@@ -2,7 +2,8 @@
 #define LIBHBD_H
 
 /*
- * The plain C interface of the backend client library.
+ * The plain C interface of the backend client library, for C99 or later (it takes and gives bool)
+ * and C++.
  *
  * Conventions:
  * - No exception leaves an entry point: a failure is logged and gives null, 0, false, an empty string
@@ -59,8 +60,9 @@ extern "C" {
 /* Starts the library's dispatcher, run-loop threads and component manager, each only if absent.
  * Calls are not counted: a second one while initialized does nothing but log, and one
  * libhbd_terminate ends everything. It may follow libhbd_terminate, starting the library afresh with
- * no member enabled. Refused (and logged) inside a library callback: a terminate on another thread
- * would wait for the callback while the callback waited for the terminate. */
+ * no member enabled. From each start on, a program that the library's commands run but that is not
+ * installed is logged once. Refused (and logged) inside a library callback: a terminate on another
+ * thread would wait for the callback while the callback waited for the terminate. */
 void libhbd_initialize(void);
 
 /* Destroys every enabled member (last slot first), then the run-loop threads, then the dispatcher.

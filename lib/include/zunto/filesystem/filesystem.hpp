@@ -42,8 +42,9 @@ bool copy(const std::string& source, const std::string& destination);
 
 // Copies the source's bytes to a new file at the destination with exactly `mode`. An existing
 // destination is never replaced, not even one that appears during the copy (false, errno EEXIST).
-// A source that is no regular file is refused as copy refuses it.
-// The file and its entry in the folder are on the disk when it returns true.
+// A source that is no regular file is refused as copy refuses it. True once the copy has its name:
+// the file is on the disk then, and so is its entry in the folder unless the folder cannot be synced
+// (no read permission, a file system without folder syncs).
 bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode);
 
 using platform::files::sync_directories_after_rename;
