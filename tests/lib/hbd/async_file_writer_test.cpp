@@ -396,6 +396,9 @@ TEST(async_file_writer_death_test, a_folder_that_cannot_be_made_is_named_with_it
 // write and enter but not read (another user's, mode 0733) cannot be opened to be synced. The
 // superuser reads any folder, so the child of a death test gives up that override.
 TEST(async_file_writer_death_test, a_folder_that_cannot_be_synced_after_the_rename_is_a_warning) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a folder to another user needs the superuser";
+  }
   const struct {
     const char* name;
     const char* file; // below the unreadable folder

@@ -1,5 +1,6 @@
 #include "zunto/filesystem/filesystem.hpp"
 
+#include "support/before_lock.hpp"
 #include "support/files.hpp"
 #include "support/permission_checks.hpp"
 #include "support/sync_recorder.hpp"
@@ -161,6 +162,20 @@ TEST(filesystem, copy_onto_a_link_writes_the_file_it_names_and_keeps_the_link) {
   EXPECT_EQ(entry_count(directory.path()), 5u);
 }
 
+// The copy is whole on the disk before it takes the destination's place.
+TEST(filesystem, copy_syncs_the_copy_before_it_takes_the_destinations_place) {
+  hbd_test::temporary_directory directory;
+  const auto source = directory.path() / "source";
+  const auto destination = directory.path() / "destination";
+  write_file(source, "new");
+  write_file(destination, "old");
+
+  const hbd_test::sync_recorder recorder;
+  ASSERT_TRUE(zunto::filesystem::copy(source.string(), destination.string()));
+  const auto copy = hbd_test::identity_of(destination.c_str());
+  EXPECT_EQ(recorder.steps(), (std::vector{hbd_test::synced_step(copy), hbd_test::renamed_step(copy)}));
+}
+
 // Permissions hold for the superuser only once it gives up its override, which cannot be undone:
 // the check runs in the child of a death test.
 TEST(filesystem_death_test, copy_where_the_folder_takes_no_new_file_rewrites_the_destination_in_place) {
@@ -212,6 +227,8 @@ TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_write
     mode_t folder_mode;
     uid_t owner;
     mode_t mode;
+    uid_t folder_owner = 0;
+    bool copied = true;
   } cases[] = {
       {"a name with no room for the temporary one's", copier::superuser, std::string(250, 'n'), 0755, 0, 0640},
       {"another user's file, copied by the superuser", copier::superuser, "destination", 0755, hbd_test::another_user,
@@ -331,6 +348,24 @@ TEST(filesystem, copy_to_new_file_makes_a_file_of_exactly_the_mode_and_never_rep
   EXPECT_EQ(entry_count(directory.path()), 5u); // no temporary file left behind
 }
 
+// Another process may make the destination after the copy found it free: its file stays.
+TEST(filesystem, copy_to_new_file_never_replaces_a_file_made_while_it_copies) {
+  hbd_test::temporary_directory directory;
+  const auto source = directory.path() / "source";
+  const auto destination = directory.path() / "backup";
+  write_file(source, "the bytes");
+
+  {
+    const hbd_test::before_lock meanwhile(destination.string() + ".tmp.",
+                                          [&](const std::string&) { write_file(destination, "theirs"); });
+    errno = 0;
+    EXPECT_FALSE(zunto::filesystem::copy_to_new_file(source.string(), destination.string(), 0600));
+    EXPECT_EQ(errno, EEXIST);
+  }
+  EXPECT_EQ(read_file(destination), "theirs");
+  EXPECT_EQ(entry_count(directory.path()), 2u); // no temporary file left behind
+}
+
 // A backup or a kept-aside copy is whole on the disk before it takes its name, and its name is on
 // the disk once it has: the folder is synced after, never before.
 TEST(filesystem, copy_to_new_file_syncs_the_file_then_puts_it_in_place_then_syncs_the_folder) {
@@ -349,6 +384,9 @@ TEST(filesystem, copy_to_new_file_syncs_the_file_then_puts_it_in_place_then_sync
 // Once the copy has its name, a folder that cannot be opened to be synced (another user's, mode 0733:
 // written and entered, not read) leaves it a success; a failure there would make a second backup.
 TEST(filesystem_death_test, copy_to_new_file_in_a_folder_that_cannot_be_synced_succeeds) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a folder to another user needs the superuser";
+  }
   const auto check = [] {
     hbd_test::temporary_directory directory;
     const auto source = directory.path() / "source";
