@@ -2,7 +2,8 @@
 #define LIBHBD_H
 
 /*
- * The plain C interface of the backend client library.
+ * The plain C interface of the backend client library, for C99 or later (it takes and gives bool)
+ * and C++.
  *
  * Conventions:
  * - No exception leaves an entry point: a failure is logged and gives null, 0, false, an empty string
@@ -59,8 +60,9 @@ extern "C" {
 /* Starts the library's dispatcher, run-loop threads and component manager, each only if absent.
  * Calls are not counted: a second one while initialized does nothing but log, and one
  * libhbd_terminate ends everything. It may follow libhbd_terminate, starting the library afresh with
- * no member enabled. Refused (and logged) inside a library callback: a terminate on another thread
- * would wait for the callback while the callback waited for the terminate. */
+ * no member enabled. From each start on, a program that the library's commands run but that is not
+ * installed is logged once. Refused (and logged) inside a library callback: a terminate on another
+ * thread would wait for the callback while the callback waited for the terminate. */
 void libhbd_initialize(void);
 
 /* Destroys every enabled member (last slot first), then the run-loop threads, then the dispatcher.
@@ -95,14 +97,16 @@ void libhbd_disable_configuration_monitor(void);
 /* Saves the configuration to the user configuration file (a dated backup of the old file first) and
  * returns once it is written; also before libhbd_initialize and after libhbd_terminate. A failure's
  * text ("error: ...") is kept for libhbd_core_configuration_get_save_error_message; a success or a
- * null handle clears it. A failed save leaves the file as it was. A configuration that did not load
- * never replaces an existing file, unless that file is empty or holds only white space, and one
- * whose file would not load again (nested deeper than 512 levels, or larger than 33554432 bytes) is
- * not written: those saves fail. Programs saving the same file at once never spoil each other's
- * saves: the last one written stays. A user's own links (dotfiles) lead the save on, but a link owned
- * by another user than the process's effective user or root, anywhere on the way to the file or its
- * backups (a process of root given a user's HOME), fails the save; a folder of another user keeps
- * its mode. */
+ * null handle clears it. A failed save leaves the file as it was. A configuration whose file was
+ * there but did not load never replaces an existing file, unless that file is empty or holds only
+ * white space, and one whose file would not load again (nested deeper than 512 levels, or larger
+ * than 33554432 bytes) is not written: those saves fail. A file that another program wrote since
+ * the configuration was read (also one made where there was none) is first kept aside in the
+ * automatic_backups folder as hobbard_<date>_<time>_changed.json; the newest 20 such copies stay.
+ * Programs saving the same file at once never spoil each other's saves: the last one written stays.
+ * A user's own links (dotfiles) lead the save on, but a link owned by another user than the
+ * process's effective user or root, anywhere on the way to the file or its backups (a process of
+ * root given a user's HOME), fails the save; a folder of another user keeps its mode. */
 void libhbd_core_configuration_save(void* core_configuration_handle);
 /* The error of the last save, "" after a success or before any save. A thread that has saved reads
  * the outcome of its own last save, which saves on other threads do not change, so threads saving

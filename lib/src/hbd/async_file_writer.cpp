@@ -101,7 +101,9 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
       if (!directory_made && !is_directory(directory)) {
         return failed(failure("create the folder of", path, directory_error));
       }
-      return failed(failure("open", path, error));
+      // Names the file that could not be made: the target is not at fault when every name beside it
+      // is taken.
+      return failed(failure("open", temporary_path, error));
     }
     const int fd = file.get();
 

@@ -104,11 +104,6 @@ void libhbd_initialize(void) {
     }
 
     hbd::logger::get_logger()->info("libhbd_initialize");
-    // One line for a missing program (a backend that is not installed) instead of the shell's message
-    // at every command.
-    platform::command::set_missing_program_reporter([](const std::string& program) {
-      hbd::logger::get_logger()->warn("{0} is missing: commands that run it do nothing", program);
-    });
 
     auto& state = get_frame_state();
     std::lock_guard lifecycle(state.lifecycle_mutex);
@@ -120,6 +115,13 @@ void libhbd_initialize(void) {
       dispatcher_manager_exists = state.dispatcher_manager != nullptr;
       run_loop_thread_manager_exists = state.run_loop_thread_manager != nullptr;
       components_manager_exists = state.components_manager != nullptr;
+    }
+    // One line a start for a missing program (a backend that is not installed) instead of the
+    // shell's message at every command. Installed again, it would forget what it reported.
+    if (!components_manager_exists) {
+      platform::command::set_missing_program_reporter([](const std::string& program) {
+        hbd::logger::get_logger()->warn("{0} is missing: commands that run it do nothing", program);
+      });
     }
     // Each is built outside the small lock: building starts threads.
     if (!dispatcher_manager_exists) {

@@ -89,33 +89,36 @@ int create_temporary_file_beside(const std::string& target, mode_t mode, std::st
       if (errno == EEXIST) {
         continue;
       }
-      path.clear();
       return fd;
     }
-    // Before the lock, a writer's file may look left over to a writer elsewhere that cannot see this
-    // pid; one removed in that moment is given up for a new name.
-    int locked = 0;
-    do {
-      locked = ::flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
+    // Nobody has a claim on a file just made with O_EXCL, so the lock is never waited for: whoever
+    // holds it (a process that opened the new name first, or a writer elsewhere that cannot see this
+    // pid and takes the file for left over) costs this write the name alone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
       // A file system without locks still takes the write: the pid then guards the file.
-      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) {
+      if (error == ENOLCK || error == EOPNOTSUPP || error == EINVAL) {
         return fd;
       }
-      const int error = errno;
-      ::unlink(path.c_str());
+      // Only the file made here goes, not one that took its name meanwhile.
+      if (struct stat made{}, named{};
+          ::fstat(fd, &made) == 0 && ::lstat(path.c_str(), &named) == 0 && same_file(made, named)) {
+        ::unlink(path.c_str());
+      }
       ::close(fd);
-      path.clear();
+      if (error == EWOULDBLOCK) {
+        continue;
+      }
       errno = error;
       return -1;
     }
+    // A writer elsewhere may have removed it for left over before the lock.
     if (struct stat status{}; ::fstat(fd, &status) != 0 || status.st_nlink > 0) {
       return fd;
     }
     ::close(fd);
   }
-  path.clear();
+  errno = EEXIST;
   return -1;
 }
 

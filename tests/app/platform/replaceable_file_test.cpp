@@ -205,6 +205,9 @@ TEST(ReplaceableFile, a_temporary_file_its_writer_holds_stays_whatever_its_pid) 
 // not read (another user's, mode 0733) cannot be opened to be synced. The superuser reads any
 // folder, so the child of a death test gives up that override.
 TEST(ReplaceableFile, a_folder_that_cannot_be_synced_after_the_rename_is_a_warning) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a folder to another user needs the superuser";
+  }
   for (const char* file : {"grellan.conf", "made/grellan.conf"}) {
     SCOPED_TRACE(file);
     const auto check = [file] {

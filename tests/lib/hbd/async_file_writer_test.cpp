@@ -1,6 +1,7 @@
 #include "hbd/async_file_writer.hpp"
 
 #include "hbd/dispatcher_utility/scoped_dispatcher_manager.hpp"
+#include "support/before_lock.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/files.hpp"
 #include "support/held_temporary_file.hpp"
@@ -8,10 +9,14 @@
 #include "support/permission_checks.hpp"
 #include "support/sync_recorder.hpp"
 #include "support/temporary_directory.hpp"
+#include "support/watchdog.hpp"
+#include "zunto/filesystem/scoped_descriptor.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -262,6 +267,47 @@ TEST_F(async_file_writer_test, stale_temporary_files_are_removed_and_never_follo
                                                       other_target.filename().string()}));
 }
 
+// A file just made with O_EXCL is nobody's to lock: a process that opens the new name first and locks
+// it costs the save that name, never a wait. When it takes every name, the error names the file that
+// could not be made, not the target.
+TEST_F(async_file_writer_test, a_temporary_file_locked_by_another_first_is_given_up_for_another_name) {
+  const auto target = directory_.path() / "file.json";
+  const struct {
+    const char* name;
+    int locked_first;
+    bool saved;
+  } cases[] = {
+      {"the first name", 1, true},
+      {"every name", 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(target, "old");
+    std::vector<zunto::filesystem::scoped_descriptor> racers;
+    std::string error;
+    {
+      const hbd_test::watchdog watchdog(c.name);
+      const hbd_test::before_lock racer(target.string() + ".tmp.", [&](const std::string& path) {
+        if (static_cast<int>(racers.size()) < c.locked_first) {
+          racers.emplace_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+          EXPECT_EQ(::flock(racers.back().get(), LOCK_EX | LOCK_NB), 0);
+        }
+      });
+      error = sync_save_error(target, "new");
+    }
+    if (c.saved) {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(read_file(target), "new");
+    } else {
+      const auto temporary_files = target.string() + ".tmp." + std::to_string(::getpid()) + ".";
+      EXPECT_THAT(error, testing::StartsWith("async_file_writer failed to open: " + temporary_files));
+      EXPECT_THAT(error, testing::EndsWith(": " + std::generic_category().message(EEXIST)));
+      EXPECT_EQ(read_file(target), "old");
+    }
+    EXPECT_EQ(entry_names(directory_.path()), std::set<std::string>{"file.json"});
+  }
+}
+
 TEST_F(async_file_writer_test, concurrent_saves_each_get_their_own_outcome) {
   write_file(directory_.path() / "blocker", "blocker");
   std::vector<std::string> errors(8);
@@ -350,6 +396,9 @@ TEST(async_file_writer_death_test, a_folder_that_cannot_be_made_is_named_with_it
 // write and enter but not read (another user's, mode 0733) cannot be opened to be synced. The
 // superuser reads any folder, so the child of a death test gives up that override.
 TEST(async_file_writer_death_test, a_folder_that_cannot_be_synced_after_the_rename_is_a_warning) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a folder to another user needs the superuser";
+  }
   const struct {
     const char* name;
     const char* file; // below the unreadable folder

@@ -120,6 +120,32 @@ TEST_F(libhbd_core_configuration_save_test,
   }
 }
 
+// A new account: this program reads while there is no file, another program saves first. This
+// program's save then goes through, and the other program's file is kept aside.
+TEST_F(libhbd_core_configuration_save_test, a_first_save_after_another_programs_first_save_keeps_its_file_aside) {
+  fs::remove(user_file());
+  libhbd_initialize();
+  void* handle = load();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_TRUE(run_saver({"saves", "theirs", "1"}));
+
+  libhbd_core_configuration_set_profile_name(handle, 0, "ours");
+  libhbd_core_configuration_save(handle);
+  EXPECT_STREQ(libhbd_core_configuration_get_save_error_message(), "");
+  libhbd_core_configuration_terminate(&handle);
+  libhbd_terminate();
+
+  EXPECT_EQ(first_profile_name(), "ours");
+  std::vector<std::string> kept;
+  for (const auto& name : hbd_test::entry_names(user_directory() / "automatic_backups")) {
+    if (name.find("_changed") != std::string::npos) {
+      kept.push_back(hbd_test::read_file(user_directory() / "automatic_backups" / name));
+    }
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(kept[0]).at("/profiles/0/name"_json_pointer), "theirs 0");
+}
+
 TEST_F(libhbd_core_configuration_save_test, a_save_larger_than_a_load_reads_fails_for_its_thread_and_keeps_the_file) {
   EXPECT_TRUE(run_saver({"refused", user_file().string()}));
   EXPECT_EQ(first_profile_name(), "saved on another thread");

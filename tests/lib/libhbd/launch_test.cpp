@@ -147,6 +147,8 @@ TEST(libhbd_launchctl, a_missing_launchctl_is_one_warning_of_the_library_and_no_
   {
     hbd_test::stderr_capture errors;
     libhbd_launchctl_manage_console_user_server(true);
+    // A second initialize does nothing but log: what was reported stays reported.
+    libhbd_initialize();
     libhbd_launchctl_manage_session_monitor();
     written = errors.text();
   }

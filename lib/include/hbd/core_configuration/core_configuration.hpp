@@ -38,14 +38,16 @@ public:
 
   // Backs up today's file, prunes old backups and writes to_json() to the user configuration file
   // (0600, its folder 0700), returning once the file is in place. Throws std::runtime_error when
-  // the file was not written. A model that was not loaded never replaces an existing file, since
-  // that file holds what the user wrote and this model does not: it may only create the file, or
-  // replace one that is empty or holds only white space (maximum_file_size bytes at most), and then
-  // go on saving the file it made; where the path cannot be reached, the error says why.
-  // A file that would not load again (nested too deep, larger than maximum_file_size) is refused
-  // before anything is written. A file that is not the one this model read or last wrote
-  // (edited since) is first copied aside into the backups folder. A symbolic link at the path
-  // stays: the file it leads to is replaced. Returns the text written.
+  // the file was not written. A model whose file was there but could not be read (another owner's,
+  // unopenable, unparsable) never replaces an existing file, since that file holds what the user
+  // wrote and this model does not: it may only create the file, or replace one that is empty or
+  // holds only white space (maximum_file_size bytes at most), and then go on saving the file it
+  // made; where the path cannot be reached, the error says why. A model read while there was no
+  // file saves as a loaded one does. A file that would not load again (nested too deep, larger than
+  // maximum_file_size) is refused before anything is written. A file that is not the one this model
+  // read or last wrote (made or edited since) is first copied aside into the backups folder, as
+  // hobbard_<date>_<time>_changed.json. A symbolic link at the path stays: the file it leads to is
+  // replaced. Returns the text written.
   std::string sync_save_to_file();
 
   // Appends "New profile", not selected.
@@ -71,8 +73,8 @@ public:
 
   // Copies the user configuration file to today's backup unless that backup exists.
   void make_backup_file();
-  // Leaves the 20 backups with the greatest names, and removes the temporary files of copies into
-  // the backups folder that were killed part way.
+  // Leaves the 20 backups with the greatest names and the 20 newest changed files kept aside, and
+  // removes the temporary files of copies into the backups folder that were killed part way.
   void remove_old_backup_files();
   // Today's local date as YYYYMMDD.
   static std::string make_current_local_yyyymmdd_string();
@@ -87,6 +89,8 @@ private:
   static void throw_when_too_deep(std::size_t depth);
   nlohmann::json json_;
   bool loaded_ = false;
+  // Set when there was no file at the read (ENOENT).
+  bool found_no_file_ = false;
   // Set once this model has written the user configuration file, which it may then overwrite.
   bool saved_ = false;
   // The file as this model read or last wrote it.

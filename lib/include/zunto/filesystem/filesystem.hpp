@@ -34,19 +34,20 @@ using platform::files::read_regular_file;
 
 // Replaces the destination with a copy of the source's bytes. The copy goes to a temporary file
 // beside the destination and is renamed over it, so a failed copy leaves the destination as it was
-// and copying a file onto itself keeps it whole. A destination that is a symbolic link stays one:
-// the file it leads to gets the bytes. An existing destination keeps its owner and mode. Where no
-// file of the copier's can take its place (the folder takes no new file, the temporary name is too
-// long, the folder is sticky, the owner cannot be given to the copy), the destination is rewritten
-// in place. The source is opened
-// as read_regular_file opens it: never waited on, and refused (errno EINVAL) when it is no regular
-// file. False when anything failed.
+// and nothing beside it, and copying a file onto itself keeps it whole. A destination that is a
+// symbolic link stays one: the file it leads to gets the bytes. An existing destination keeps its
+// owner and mode, set-user-ID and set-group-ID bits included. Where no file of the copier's can
+// take its place (the folder takes no new file, the temporary name is too long, the folder is
+// sticky, the owner cannot be given to the copy), the destination is rewritten in place. The source
+// is opened as read_regular_file opens it: never waited on, and refused (errno EINVAL) when it is
+// no regular file. False when anything failed.
 bool copy(const std::string& source, const std::string& destination);
 
 // Copies the source's bytes to a new file at the destination with exactly `mode`. An existing
 // destination is never replaced, not even one that appears during the copy (false, errno EEXIST).
-// A source that is no regular file is refused as copy refuses it.
-// The file and its entry in the folder are on the disk when it returns true.
+// A source that is no regular file is refused as copy refuses it. True once the copy has its name:
+// the file is on the disk then, and so is its entry in the folder unless the folder cannot be synced
+// (no read permission, a file system without folder syncs).
 bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode);
 
 using platform::files::foreign_link_on;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace hbd::core_configuration {
 
@@ -54,6 +56,28 @@ bool blank_file(const std::string& path) {
     return size <= core_configuration::maximum_file_size &&
            chunk.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
   });
+}
+
+// Removes all but the last maximum_backup_files of the names, which are sorted oldest first. A file
+// that cannot be removed stays.
+void remove_all_but_newest(const std::filesystem::path& directory, const std::vector<std::filesystem::path>& names) {
+  for (std::size_t i = 0; i + maximum_backup_files < names.size(); ++i) {
+    std::error_code ignored;
+    std::filesystem::remove(directory / names[i], ignored);
+  }
+}
+
+// Where a changed file kept aside as "hobbard_<date>_<time>_changed[_<n>].json" stands among the
+// others: by its date and time, then by its number among those of one second (none is the first).
+// By name alone, "_10" would come before "_2".
+std::pair<std::string, unsigned> changed_copy_order(const std::string& name) {
+  constexpr std::size_t time_end = std::string_view("hobbard_YYYYMMDD_HHMMSS").size();
+  constexpr std::size_t number_start = time_end + std::string_view("_changed_").size();
+  unsigned number = 1;
+  if (name.size() > number_start && name.compare(time_end, std::string::npos, "_changed.json") != 0) {
+    (void)std::from_chars(name.data() + number_start, name.data() + name.size(), number);
+  }
+  return {name.substr(0, time_end), number};
 }
 
 // Keeps the process from being ended suddenly for as long as it lives.
@@ -92,8 +116,13 @@ void core_configuration::read_file(const std::string& file_path, std::uint32_t e
   if (!fd) {
     const int error = errno;
     struct stat status {};
-    if (error == ENOENT || error == ENOTDIR || ::stat(file_path.c_str(), &status) != 0) {
-      return; // absent
+    if (error == ENOENT) {
+      // Read without fault: a file another program makes later is no reason to refuse a save.
+      found_no_file_ = true;
+      return;
+    }
+    if (error == ENOTDIR || ::stat(file_path.c_str(), &status) != 0) {
+      return; // absent, as far as can be told
     }
     // The same messages as for a file that opens: the owner first.
     if (!owned_by_valid_user(status, expected_file_owner)) {
@@ -191,7 +220,7 @@ nlohmann::json core_configuration::to_json() const {
 }
 
 std::optional<std::string> core_configuration::refusal_to_write(const std::string& file_path) const {
-  if (loaded_ || saved_) {
+  if (loaded_ || found_no_file_ || saved_) {
     return std::nullopt;
   }
   // Anything at the path, a dangling symbolic link included, counts as the user's.
@@ -251,8 +280,8 @@ std::string core_configuration::sync_save_to_file() {
   }
 
   make_backup_file();
-  remove_old_backup_files();
   keep_changed_file_aside(file_path);
+  remove_old_backup_files();
 
   file_identity_ = async_file_writer::sync_save(*target_path, text, 0700, 0600);
   saved_ = true;
@@ -289,8 +318,8 @@ void core_configuration::keep_changed_file_aside(const std::string& file_path) c
     return;
   }
 
-  // Someone else wrote the file since this model read it (or this model came from another file):
-  // those bytes are the user's and are kept under a name that pruning leaves alone.
+  // Someone else wrote the file since this model read it (or found none, or came from another
+  // file): those bytes are the user's and are kept under a name of their own.
   const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
   (void)zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0700);
   const std::time_t now = std::time(nullptr);
@@ -354,15 +383,15 @@ void core_configuration::remove_old_backup_files() {
                                                   [&](std::string_view name) { return copies.matches(name); });
 
   // Only the name is a pattern: characters such as "[" in the user's folder names stay literal.
-  auto names = glob::glob1(directory, "hobbard_????????.json", false);
-  if (names.size() <= maximum_backup_files) {
-    return;
-  }
-  std::sort(names.begin(), names.end());
-  for (std::size_t i = 0; i < names.size() - maximum_backup_files; ++i) {
-    std::error_code ignored;
-    std::filesystem::remove(directory / names[i], ignored);
-  }
+  auto daily = glob::glob1(directory, "hobbard_????????.json", false);
+  std::sort(daily.begin(), daily.end());
+  remove_all_but_newest(directory, daily);
+
+  auto changed = glob::glob1(directory, "hobbard_????????_??????_changed*.json", false);
+  std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) {
+    return changed_copy_order(a.string()) < changed_copy_order(b.string());
+  });
+  remove_all_but_newest(directory, changed);
 }
 
 std::string core_configuration::make_current_local_yyyymmdd_string() {

@@ -129,16 +129,25 @@ bool copy(const std::string& source, const std::string& destination) {
   if (!to) {
     return temporary_file_refused(errno) && copy_in_place(from.get(), *target);
   }
-  const auto write_in_place = [&, &temporary_path = temporary_path] {
-    ::unlink(temporary_path.c_str());
+  // Given to another user, the copy is beyond this process's removal in a sticky folder (without
+  // CAP_FOWNER): it is taken back first, so a failed copy leaves nothing beside the destination.
+  const auto remove_temporary = [&, &lock = lock, &temporary_path = temporary_path] {
+    if (::unlink(temporary_path.c_str()) != 0 && errno == EPERM && lock &&
+        ::fchown(lock.get(), ::geteuid(), ::getegid()) == 0) {
+      ::unlink(temporary_path.c_str());
+    }
+  };
+  const auto write_in_place = [&] {
+    remove_temporary();
     return copy_in_place(from.get(), *target);
   };
 
   // The copy takes the place of an existing destination with its owner and mode, as a rewrite would
   // keep them; an owner this process cannot give the copy (another user's file) is kept by writing
-  // in place.
-  bool ok = true;
-  if (struct stat existing{}; ::stat(target->c_str(), &existing) == 0) {
+  // in place. The content goes first, then the owner, then the mode: a write without CAP_FSETID and
+  // a change of owner each clear the set-user-ID and set-group-ID bits.
+  bool ok = copy_content(from.get(), to.get());
+  if (struct stat existing{}; ok && ::stat(target->c_str(), &existing) == 0) {
     struct stat made {};
     if (::fstat(to.get(), &made) != 0) {
       ok = false;
@@ -149,7 +158,6 @@ bool copy(const std::string& source, const std::string& destination) {
       ok = ::fchmod(to.get(), existing.st_mode & 07777) == 0;
     }
   }
-  ok = ok && copy_content(from.get(), to.get());
   ok = ok && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;
   if (ok && ::rename(temporary_path.c_str(), target->c_str()) != 0) {
@@ -160,7 +168,7 @@ bool copy(const std::string& source, const std::string& destination) {
     ok = false;
   }
   if (!ok) {
-    ::unlink(temporary_path.c_str());
+    remove_temporary();
   }
   return ok;
 }

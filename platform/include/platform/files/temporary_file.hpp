@@ -16,8 +16,10 @@ namespace platform::files {
 // than `mode` (less the umask). O_EXCL: two writes of one target (threads or processes) never share
 // one, and nothing already at the name is written through. The file is exclusively flock'ed on the
 // returned descriptor: the writer keeps the lock (that descriptor or a dup of it open) until its
-// rename is done, which tells every other writer that the file is in use. The descriptor, which the
-// caller closes, with its name in `path`; -1 with errno set when no file could be made.
+// rename is done, which tells every other writer that the file is in use. A name whose new file
+// someone else has locked already is given up for the next one, never waited on. The descriptor,
+// which the caller closes, with its name in `path`; -1 with errno set when no file could be made
+// (EEXIST when every name was taken), with the last name tried in `path`.
 int create_temporary_file_beside(const std::string& target, mode_t mode, std::string& path);
 
 // Removes from `directory` the temporary files (named as above) of the targets whose names

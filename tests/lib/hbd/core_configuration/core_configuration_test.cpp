@@ -300,12 +300,21 @@ TEST_F(core_configuration_test, a_first_save_creates_a_private_file_in_a_private
   counts.expect_balanced(2);
 }
 
-TEST_F(core_configuration_test, a_model_of_a_missing_file_does_not_replace_a_file_that_appeared_since) {
+// A missing file was read without fault: one that another program made since is kept aside as any
+// file changed since the read, and the save goes on.
+TEST_F(core_configuration_test, a_model_of_a_missing_file_keeps_a_file_that_appeared_since_aside_and_saves) {
+  const std::string theirs = R"({"profiles": [{"name": "written meanwhile"}]})";
   core_configuration configuration(user_file().string(), uid_);
-  write_user_file(R"({"profiles": [{"name": "written meanwhile"}]})");
+  ASSERT_FALSE(configuration.is_loaded());
+  write_user_file(theirs);
 
-  EXPECT_THROW(configuration.sync_save_to_file(), std::runtime_error);
-  EXPECT_EQ(read_file(user_file()), R"({"profiles": [{"name": "written meanwhile"}]})");
+  configuration.sync_save_to_file();
+  EXPECT_EQ(read_file(user_file()), configuration.to_json().dump(4));
+  auto names = hbd_test::entry_names(backups_directory());
+  ASSERT_EQ(names.erase(today_backup_name()), 1u);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_THAT(*names.begin(), testing::MatchesRegex("hobbard_[0-9]{8}_[0-9]{6}_changed\\.json"));
+  EXPECT_EQ(read_file(backups_directory() / *names.begin()), theirs);
 }
 
 TEST_F(core_configuration_test, a_model_read_from_another_file_saves_the_user_file) {
@@ -635,7 +644,9 @@ TEST_F(core_configuration_test, a_save_through_links_that_loop_throws_and_writes
   EXPECT_TRUE(fs::is_symlink(user_file()));
 }
 
-TEST_F(core_configuration_test, a_save_leaves_the_twenty_backups_with_the_greatest_names) {
+// Daily backups by their names; changed files kept aside by their date and time, then by their
+// number within one second.
+TEST_F(core_configuration_test, a_save_leaves_the_twenty_newest_backups_and_changed_files_kept_aside) {
   write_user_file("{}");
   fs::create_directories(backups_directory());
   std::set<std::string> kept = {today_backup_name(), "hobbard_abcdefgh.json", "other.json"};
@@ -643,6 +654,16 @@ TEST_F(core_configuration_test, a_save_leaves_the_twenty_backups_with_the_greate
     const auto name = "hobbard_200001" + std::string(day < 10 ? "0" : "") + std::to_string(day) + ".json";
     write_file(backups_directory() / name, "old");
     if (day > 6) {
+      kept.insert(name);
+    }
+  }
+  // One from an earlier second, then 22 in one second: the oldest three go.
+  write_file(backups_directory() / "hobbard_20000101_115959_changed.json", "old");
+  write_file(backups_directory() / "hobbard_20000101_120000_changed.json", "old");
+  for (int number = 2; number <= 22; ++number) {
+    const auto name = "hobbard_20000101_120000_changed_" + std::to_string(number) + ".json";
+    write_file(backups_directory() / name, "old");
+    if (number > 2) {
       kept.insert(name);
     }
   }

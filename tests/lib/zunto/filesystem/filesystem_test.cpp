@@ -1,5 +1,6 @@
 #include "zunto/filesystem/filesystem.hpp"
 
+#include "support/before_lock.hpp"
 #include "support/files.hpp"
 #include "support/permission_checks.hpp"
 #include "support/sync_recorder.hpp"
@@ -161,6 +162,20 @@ TEST(filesystem, copy_onto_a_link_writes_the_file_it_names_and_keeps_the_link) {
   EXPECT_EQ(entry_count(directory.path()), 5u);
 }
 
+// The copy is whole on the disk before it takes the destination's place.
+TEST(filesystem, copy_syncs_the_copy_before_it_takes_the_destinations_place) {
+  hbd_test::temporary_directory directory;
+  const auto source = directory.path() / "source";
+  const auto destination = directory.path() / "destination";
+  write_file(source, "new");
+  write_file(destination, "old");
+
+  const hbd_test::sync_recorder recorder;
+  ASSERT_TRUE(zunto::filesystem::copy(source.string(), destination.string()));
+  const auto copy = hbd_test::identity_of(destination.c_str());
+  EXPECT_EQ(recorder.steps(), (std::vector{hbd_test::synced_step(copy), hbd_test::renamed_step(copy)}));
+}
+
 // Permissions hold for the superuser only once it gives up its override, which cannot be undone:
 // the check runs in the child of a death test.
 TEST(filesystem_death_test, copy_where_the_folder_takes_no_new_file_rewrites_the_destination_in_place) {
@@ -196,10 +211,15 @@ TEST(filesystem_death_test, copy_where_the_folder_takes_no_new_file_rewrites_the
 // Where a file of the copier's cannot take the destination's place (a name too long for the
 // temporary one, an owner the copier cannot give away, a sticky folder that keeps another user's file
 // from being replaced, a refused rename), the destination itself is rewritten, keeping its owner and
-// mode. Cases of an unprivileged copier drop to another user in a death test's child, so each case
+// mode; set-ID bits stay too, though a write by the unprivileged copier clears them. A copy that fails
+// leaves nothing beside the destination, also one it gave to another user in that user's sticky
+// folder. Cases of an unprivileged copier drop to another user in a death test's child, so each case
 // runs in one.
 TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_writes_in_place_where_it_must) {
-  enum class copier { superuser, another_user, refused_rename };
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving files to another user needs the superuser";
+  }
+  enum class copier { superuser, superuser_obeying_permissions, another_user, refused_rename };
   const struct {
     const char* name;
     copier who;
@@ -207,12 +227,21 @@ TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_write
     mode_t folder_mode;
     uid_t owner;
     mode_t mode;
+    uid_t folder_owner = 0;
+    bool copied = true;
   } cases[] = {
       {"a name with no room for the temporary one's", copier::superuser, std::string(250, 'n'), 0755, 0, 0640},
       {"another user's file, copied by the superuser", copier::superuser, "destination", 0755, hbd_test::another_user,
        0646},
+      {"another user's set-ID file, copied by the superuser", copier::superuser, "destination", 0755,
+       hbd_test::another_user, 06755},
       {"another user's file, copied by an unprivileged user", copier::another_user, "destination", 0777, 0, 0666},
+      {"the copier's own set-ID file, copied by an unprivileged user", copier::another_user, "destination", 0777,
+       hbd_test::another_user, 06750},
       {"another user's file in a sticky folder", copier::another_user, "destination", 01777, 0, 0666},
+      {"another user's file in their sticky folder, whose mode the superuser without CAP_FOWNER cannot give",
+       copier::superuser_obeying_permissions, "destination", 01777, hbd_test::another_user, 0644,
+       hbd_test::another_user, false},
       {"a rename refused", copier::refused_rename, "destination", 0755, 0, 0644},
   };
   for (const auto& c : cases) {
@@ -223,21 +252,26 @@ TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_write
       std::filesystem::create_directory(folder);
       write_file(directory.path() / "source", "new");
       const auto destination = folder / c.destination;
-      write_file(destination, "old content, longer than the new");
+      const std::string old = "old content, longer than the new";
+      write_file(destination, old);
       if (::chmod(directory.path().c_str(), 0755) != 0 || ::chmod((directory.path() / "source").c_str(), 0644) != 0 ||
-          ::chmod(folder.c_str(), c.folder_mode) != 0 || ::chown(destination.c_str(), c.owner, c.owner) != 0 ||
-          ::chmod(destination.c_str(), c.mode) != 0 || ::chdir(directory.path().c_str()) != 0) {
+          ::chown(folder.c_str(), c.folder_owner, c.folder_owner) != 0 || ::chmod(folder.c_str(), c.folder_mode) != 0 ||
+          ::chown(destination.c_str(), c.owner, c.owner) != 0 || ::chmod(destination.c_str(), c.mode) != 0 ||
+          ::chdir(directory.path().c_str()) != 0) {
         std::exit(1);
       }
       // The folders above are the superuser's alone: the copier works from within.
       if (c.who == copier::another_user && !hbd_test::become_another_user()) {
         std::exit(1);
       }
+      if (c.who == copier::superuser_obeying_permissions && !hbd_test::obey_file_permissions()) {
+        std::exit(1);
+      }
       if (c.who == copier::refused_rename) {
         hbd_test::refuse_system_calls({__NR_rename, __NR_renameat, __NR_renameat2}, EPERM);
       }
       const auto relative = "folder/" + c.destination;
-      if (!zunto::filesystem::copy("source", relative) || read_file(relative) != "new") {
+      if (zunto::filesystem::copy("source", relative) != c.copied || read_file(relative) != (c.copied ? "new" : old)) {
         std::exit(2);
       }
       struct stat status {};
@@ -248,7 +282,7 @@ TEST(filesystem_death_test, copy_keeps_the_destinations_owner_and_mode_and_write
       std::exit(entry_count("folder") == 1 ? 0 : 5);
     };
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
-        << "1: no setup, 2: not copied, 4: another owner or mode, 5: a file left in the folder";
+        << "1: no setup, 2: not copied as expected, 4: another owner or mode, 5: a file left in the folder";
   }
 }
 
@@ -314,6 +348,24 @@ TEST(filesystem, copy_to_new_file_makes_a_file_of_exactly_the_mode_and_never_rep
   EXPECT_EQ(entry_count(directory.path()), 5u); // no temporary file left behind
 }
 
+// Another process may make the destination after the copy found it free: its file stays.
+TEST(filesystem, copy_to_new_file_never_replaces_a_file_made_while_it_copies) {
+  hbd_test::temporary_directory directory;
+  const auto source = directory.path() / "source";
+  const auto destination = directory.path() / "backup";
+  write_file(source, "the bytes");
+
+  {
+    const hbd_test::before_lock meanwhile(destination.string() + ".tmp.",
+                                          [&](const std::string&) { write_file(destination, "theirs"); });
+    errno = 0;
+    EXPECT_FALSE(zunto::filesystem::copy_to_new_file(source.string(), destination.string(), 0600));
+    EXPECT_EQ(errno, EEXIST);
+  }
+  EXPECT_EQ(read_file(destination), "theirs");
+  EXPECT_EQ(entry_count(directory.path()), 2u); // no temporary file left behind
+}
+
 // A backup or a kept-aside copy is whole on the disk before it takes its name, and its name is on
 // the disk once it has: the folder is synced after, never before.
 TEST(filesystem, copy_to_new_file_syncs_the_file_then_puts_it_in_place_then_syncs_the_folder) {
@@ -332,6 +384,9 @@ TEST(filesystem, copy_to_new_file_syncs_the_file_then_puts_it_in_place_then_sync
 // Once the copy has its name, a folder that cannot be opened to be synced (another user's, mode 0733:
 // written and entered, not read) leaves it a success; a failure there would make a second backup.
 TEST(filesystem_death_test, copy_to_new_file_in_a_folder_that_cannot_be_synced_succeeds) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a folder to another user needs the superuser";
+  }
   const auto check = [] {
     hbd_test::temporary_directory directory;
     const auto source = directory.path() / "source";

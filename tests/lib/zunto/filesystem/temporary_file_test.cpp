@@ -5,6 +5,7 @@
 #include "support/files.hpp"
 #include "support/permission_checks.hpp"
 #include "support/temporary_directory.hpp"
+#include "support/watchdog.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +88,10 @@ TEST(temporary_file, names_taken_already_are_passed_over_and_never_followed) {
   EXPECT_EQ(hbd_test::read_file(second.path), "written");
 }
 
-// Only what is surely a killed writer's file goes: a name that merely looks like one stays.
+// Only what is surely a killed writer's file goes: a name that merely looks like one stays. A FIFO
+// at a killed writer's name goes too, without waiting for a writer to open it.
 TEST(temporary_file, only_stale_files_of_the_chosen_targets_are_removed) {
+  const hbd_test::watchdog watchdog("removing stale temporary files");
   hbd_test::temporary_directory directory;
   const auto stale = hbd_test::stale_temporary_file(directory.path() / "target.json").filename().string();
   const std::string prefix = "target.json.tmp.";
@@ -108,6 +111,8 @@ TEST(temporary_file, only_stale_files_of_the_chosen_targets_are_removed) {
     write_file(directory.path() / name, "kept");
   }
   write_file(directory.path() / stale, "left by a killed writer");
+  hbd_test::make_hostile_file(directory.path() / (stale.substr(0, stale.rfind('.')) + ".1"),
+                              hbd_test::hostile_file::fifo);
 
   zunto::filesystem::remove_stale_temporary_files(directory.path().string(),
                                                   [](std::string_view name) { return name == "target.json"; });
@@ -119,6 +124,9 @@ TEST(temporary_file, only_stale_files_of_the_chosen_targets_are_removed) {
 // holds none. Only an unprivileged caller meets that refusal: the check drops to another user in a
 // death test's child.
 TEST(temporary_file_death_test, a_leftover_of_another_users_running_process_stays) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "becoming another user needs the superuser";
+  }
   const auto check = [] {
     const hbd_test::temporary_directory directory;
     const auto running = "target.json.tmp." + std::to_string(::getppid()) + ".0";
