@@ -117,9 +117,11 @@ private:
   std::shared_ptr<libhbd_components_manager> manager_;
 };
 
-// Builds a new member with `build` and puts it into the slot; the member it replaces is destroyed
-// after the new one is in place. Nothing happens without a component manager; when `build` throws,
-// the slot keeps what it held and the exception goes on to the caller.
+// Builds a new member with `build`, puts it into the slot and starts it there, so that a disable
+// inside its first callback finds it, on whichever side of this call's return that callback comes;
+// the member it replaces is destroyed after the new one is in place. A member with no work of its
+// own has nothing to start. Nothing happens without a component manager; when `build` throws, the
+// slot keeps what it held and the exception goes on to the caller.
 template <typename T, typename Build>
 void enable_member(libhbd_components_manager_slot<T> libhbd_components_manager::*slot, Build&& build) {
   components_manager_use use;
@@ -127,7 +129,11 @@ void enable_member(libhbd_components_manager_slot<T> libhbd_components_manager::
     return;
   }
   std::shared_ptr<T> member = std::forward<Build>(build)();
-  auto previous = ((*use).*slot).exchange(std::move(member));
+  auto previous = ((*use).*slot).exchange_and_start(std::move(member), [](T& started) {
+    if constexpr (requires { started.async_start(); }) {
+      started.async_start();
+    }
+  });
   previous.reset();
 }
 

@@ -43,13 +43,14 @@ libhbd_connected_devices_monitor::libhbd_connected_devices_monitor(libhbd_connec
           callback(new connected_devices(*list), context);
         }
       });
-  monitor_->async_start();
 }
 
 libhbd_connected_devices_monitor::~libhbd_connected_devices_monitor() {
   hbd::logger::get_logger()->info("~libhbd_connected_devices_monitor");
   monitor_ = nullptr;
 }
+
+void libhbd_connected_devices_monitor::async_start() { monitor_->async_start(); }
 
 void libhbd_enable_connected_devices_monitor(libhbd_connected_devices_monitor_callback callback, void* context) {
   libhbd::guard_entry_point("libhbd_enable_connected_devices_monitor", [&] {

@@ -14,6 +14,9 @@ public:
   libhbd_connected_devices_monitor(const libhbd_connected_devices_monitor&) = delete;
   libhbd_connected_devices_monitor& operator=(const libhbd_connected_devices_monitor&) = delete;
 
+  // Starts the work whose results reach the callback; called once, when the member is in its slot.
+  void async_start();
+
 private:
   std::unique_ptr<hbd::connected_devices_monitor> monitor_;
 };

@@ -31,13 +31,14 @@ libhbd_file_monitor::libhbd_file_monitor(const std::string& path, libhbd_file_mo
           callback(changed_file_path.c_str(), context);
         }
       });
-  file_monitor_->async_start();
 }
 
 libhbd_file_monitor::~libhbd_file_monitor() {
   hbd::logger::get_logger()->info("~libhbd_file_monitor");
   file_monitor_ = nullptr;
 }
+
+void libhbd_file_monitor::async_start() { file_monitor_->async_start(); }
 
 namespace {
 

@@ -16,6 +16,9 @@ public:
   libhbd_file_monitor(const libhbd_file_monitor&) = delete;
   libhbd_file_monitor& operator=(const libhbd_file_monitor&) = delete;
 
+  // Starts the work whose results reach the callback; called once, when the member is in its slot.
+  void async_start();
+
 private:
   std::unique_ptr<zunto::osx::file_monitor> file_monitor_;
 };

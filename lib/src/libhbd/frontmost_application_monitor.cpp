@@ -19,13 +19,14 @@ libhbd_frontmost_application_monitor::libhbd_frontmost_application_monitor(
                    application->get_file_path().value_or("").c_str(), context);
         }
       });
-  monitor_->async_start();
 }
 
 libhbd_frontmost_application_monitor::~libhbd_frontmost_application_monitor() {
   hbd::logger::get_logger()->info("~libhbd_frontmost_application_monitor");
   monitor_ = nullptr;
 }
+
+void libhbd_frontmost_application_monitor::async_start() { monitor_->async_start(); }
 
 void libhbd_enable_frontmost_application_monitor(libhbd_frontmost_application_monitor_callback callback,
                                                  void* context) {

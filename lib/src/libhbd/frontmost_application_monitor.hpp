@@ -14,6 +14,9 @@ public:
   libhbd_frontmost_application_monitor(const libhbd_frontmost_application_monitor&) = delete;
   libhbd_frontmost_application_monitor& operator=(const libhbd_frontmost_application_monitor&) = delete;
 
+  // Starts the work whose results reach the callback; called once, when the member is in its slot.
+  void async_start();
+
 private:
   std::unique_ptr<zunto::osx::frontmost_application_monitor::monitor> monitor_;
 };

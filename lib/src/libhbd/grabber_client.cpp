@@ -27,13 +27,14 @@ libhbd_grabber_client::libhbd_grabber_client(libhbd_grabber_client_connected_cal
       closed();
     }
   });
-  grabber_client_->async_start();
 }
 
 libhbd_grabber_client::~libhbd_grabber_client() {
   hbd::logger::get_logger()->info("~libhbd_grabber_client");
   grabber_client_ = nullptr;
 }
+
+void libhbd_grabber_client::async_start() { grabber_client_->async_start(); }
 
 void libhbd_grabber_client::async_set_app_icon(int number) const { grabber_client_->async_set_app_icon(number); }
 

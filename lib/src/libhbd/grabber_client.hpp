@@ -22,6 +22,9 @@ public:
   libhbd_grabber_client(const libhbd_grabber_client&) = delete;
   libhbd_grabber_client& operator=(const libhbd_grabber_client&) = delete;
 
+  // Starts the work whose results reach the callback; called once, when the member is in its slot.
+  void async_start();
+
   void async_set_app_icon(int number) const;
   void async_set_keyboard_type(std::uint64_t country_code, std::uint64_t keyboard_type) const;
   // `processed` runs once the request has left the queue, or is released unrun when the request

@@ -65,8 +65,6 @@ libhbd_hid_value_monitor::libhbd_hid_value_monitor(libhbd_hid_value_monitor_call
   hid_manager_->error_occurred.connect([](const std::string& message, zunto::osx::kern_return kr) {
     hbd::logger::get_logger()->error("{0}: {1}", message, kr.to_string());
   });
-
-  hid_manager_->async_start();
 }
 
 libhbd_hid_value_monitor::~libhbd_hid_value_monitor() {
@@ -76,6 +74,8 @@ libhbd_hid_value_monitor::~libhbd_hid_value_monitor() {
   hid_manager_ = nullptr;
   hid_queue_value_monitors_.clear();
 }
+
+void libhbd_hid_value_monitor::async_start() { hid_manager_->async_start(); }
 
 void libhbd_hid_value_monitor::values_arrived(
     libhbd_hid_value_monitor_callback callback, void* context,

@@ -36,13 +36,14 @@ libhbd_log_monitor::libhbd_log_monitor(libhbd_log_monitor_callback callback, voi
     auto handle = std::make_unique<log_lines>(std::move(lines));
     callback(handle.get(), context);
   });
-  monitor_->async_start(poll_interval);
 }
 
 libhbd_log_monitor::~libhbd_log_monitor() {
   hbd::logger::get_logger()->info("~libhbd_log_monitor");
   monitor_ = nullptr;
 }
+
+void libhbd_log_monitor::async_start() { monitor_->async_start(poll_interval); }
 
 std::vector<std::string> libhbd_log_monitor::log_file_paths() {
   const auto& directory = hbd::constants::get_system_log_directory();

@@ -17,6 +17,9 @@ public:
   libhbd_log_monitor(const libhbd_log_monitor&) = delete;
   libhbd_log_monitor& operator=(const libhbd_log_monitor&) = delete;
 
+  // Starts the work whose results reach the callback; called once, when the member is in its slot.
+  void async_start();
+
   // The files watched, in merge order.
   static std::vector<std::string> log_file_paths();
 

@@ -45,13 +45,14 @@ libhbd_system_preferences_monitor::libhbd_system_preferences_monitor(
         }
         callback(&p, context);
       });
-  monitor_->async_start(poll_interval);
 }
 
 libhbd_system_preferences_monitor::~libhbd_system_preferences_monitor() {
   hbd::logger::get_logger()->info("~libhbd_system_preferences_monitor");
   monitor_ = nullptr;
 }
+
+void libhbd_system_preferences_monitor::async_start() { monitor_->async_start(poll_interval); }
 
 void libhbd_enable_system_preferences_monitor(libhbd_system_preferences_monitor_callback callback, void* context) {
   libhbd::guard_entry_point("libhbd_enable_system_preferences_monitor", [&] {

@@ -15,6 +15,9 @@ public:
   libhbd_system_preferences_monitor(const libhbd_system_preferences_monitor&) = delete;
   libhbd_system_preferences_monitor& operator=(const libhbd_system_preferences_monitor&) = delete;
 
+  // Starts the work whose results reach the callback; called once, when the member is in its slot.
+  void async_start();
+
 private:
   std::unique_ptr<zunto::osx::system_preferences_monitor> monitor_;
 };

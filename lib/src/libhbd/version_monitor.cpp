@@ -15,13 +15,14 @@ libhbd_version_monitor::libhbd_version_monitor(libhbd_version_monitor_callback c
       callback(context);
     }
   });
-  monitor_->async_start();
 }
 
 libhbd_version_monitor::~libhbd_version_monitor() {
   hbd::logger::get_logger()->info("~libhbd_version_monitor");
   monitor_ = nullptr;
 }
+
+void libhbd_version_monitor::async_start() { monitor_->async_start(); }
 
 void libhbd_enable_version_monitor(libhbd_version_monitor_callback callback, void* context) {
   libhbd::guard_entry_point("libhbd_enable_version_monitor", [&] {

@@ -14,6 +14,9 @@ public:
   libhbd_version_monitor(const libhbd_version_monitor&) = delete;
   libhbd_version_monitor& operator=(const libhbd_version_monitor&) = delete;
 
+  // Starts the work whose results reach the callback; called once, when the member is in its slot.
+  void async_start();
+
 private:
   std::unique_ptr<hbd::version_monitor> monitor_;
 };

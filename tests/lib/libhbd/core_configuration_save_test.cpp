@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -247,4 +249,66 @@ TEST_F(libhbd_save_outcome_test, a_thread_that_has_not_saved_reads_the_last_save
     EXPECT_EQ(read, c.read);
   }
   EXPECT_EQ(first_profile_name(), "loaded");
+}
+
+// A client's pthread key destructors run after the exiting thread's own objects are gone; there,
+// too, each thread reads its own outcome, and the text it was given stays while the others exiting
+// at once save and read theirs.
+TEST_F(libhbd_save_outcome_test, threads_exiting_at_once_read_their_own_outcome_in_their_exit_handlers) {
+  constexpr std::size_t thread_count = 8;
+  struct exiting_thread {
+    void* handle;
+    std::string expected;
+    std::string read;
+  };
+  struct exit_state {
+    std::mutex mutex;
+    std::condition_variable all_read;
+    std::size_t read_count = 0;
+    bool timed_out = false;
+  };
+  static exit_state* state = nullptr;
+  pthread_key_t key{};
+  ASSERT_EQ(pthread_key_create(&key,
+                               [](void* value) {
+                                 auto& thread = *static_cast<exiting_thread*>(value);
+                                 libhbd_core_configuration_save(thread.handle);
+                                 const char* text = libhbd_core_configuration_get_save_error_message();
+                                 {
+                                   std::unique_lock lock(state->mutex);
+                                   ++state->read_count;
+                                   state->all_read.notify_all();
+                                   if (!state->all_read.wait_for(lock, std::chrono::seconds(10), [] {
+                                         return state->read_count % thread_count == 0;
+                                       })) {
+                                     state->timed_out = true;
+                                   }
+                                 }
+                                 thread.read = text;
+                               }),
+            0);
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    exit_state round_state;
+    state = &round_state;
+    std::vector<exiting_thread> threads(thread_count);
+    {
+      std::vector<std::jthread> running;
+      for (std::size_t i = 0; i < thread_count; ++i) {
+        // Half of them are refused, half save nothing, which succeeds.
+        threads[i] = {i % 2 == 0 ? not_loaded_ : nullptr, i % 2 == 0 ? refusal() : "", ""};
+        running.emplace_back([&key, &thread = threads[i]] {
+          // Their texts are in use before the thread ends.
+          libhbd_core_configuration_save(thread.handle);
+          libhbd_core_configuration_get_save_error_message();
+          pthread_setspecific(key, &thread);
+        });
+      }
+    }
+    EXPECT_FALSE(round_state.timed_out);
+    for (const auto& thread : threads) {
+      EXPECT_EQ(thread.read, thread.expected);
+    }
+  }
+  pthread_key_delete(key);
 }

@@ -1,11 +1,14 @@
 #include "libhbd.h"
 #include "support/datagram_peer.hpp"
 #include "support/event_log.hpp"
+#include "support/files.hpp"
 #include "support/hex.hpp"
 #include "support/log_capture.hpp"
 #include "support/process_counts.hpp"
+#include "support/temporary_directory.hpp"
 
 #include "hbd/constants.hpp"
+#include "platform/command/command.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -15,6 +18,8 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +41,19 @@ std::string grabber_socket(const char* name) {
 }
 
 std::string message(const nlohmann::json& json) { return "01" + hbd_test::to_hex(nlohmann::json::to_msgpack(json)); }
+
+// The descriptors this process holds: their numbers with what each leads to.
+std::set<std::pair<std::string, std::string>> open_descriptors() {
+  std::set<std::pair<std::string, std::string>> result;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error) {
+      result.emplace(entry.path().filename().string(), target.string());
+    }
+  }
+  return result;
+}
 
 // Runs `function` on a thread of its own and tells whether it finished within the watchdog time.
 bool finishes_in_time(const std::function<void()>& function, std::chrono::seconds watchdog = 20s) {
@@ -234,6 +252,45 @@ TEST(libhbd_grabber_client_uninitialized, entry_points_do_nothing_without_a_comp
 } // namespace
 
 namespace {
+
+// Every descriptor of the library is closed in a program it starts (settings, launchctl): the
+// grabber client's socket, the file monitors' descriptors.
+TEST_F(libhbd_grabber_client_test, a_program_the_library_starts_holds_none_of_its_descriptors) {
+  datagram_peer peer(grabber_socket("grabber.sock"));
+  const auto before = open_descriptors();
+  libhbd_enable_observer_state_json_file_monitor(nullptr, nullptr);
+  enable();
+  ASSERT_TRUE(events_.wait_for("connected"));
+  std::set<std::pair<std::string, std::string>> library;
+  for (const auto& descriptor : open_descriptors()) {
+    if (!before.contains(descriptor)) {
+      library.insert(descriptor);
+    }
+  }
+  ASSERT_FALSE(library.empty());
+
+  // The started program lists the descriptors it holds.
+  const hbd_test::temporary_directory directory;
+  const auto listing = directory.path() / "descriptors";
+  const auto previous = platform::command::set_runner(
+      [&](const std::string&) { return platform::command::run_in_shell("ls -l /proc/self/fd > " + listing.string()); });
+  const int status = libhbd_launch_settings();
+  platform::command::set_runner(previous);
+  ASSERT_EQ(status, 0);
+
+  std::set<std::pair<std::string, std::string>> held;
+  std::istringstream lines(hbd_test::read_file(listing));
+  for (std::string line; std::getline(lines, line);) {
+    if (const auto arrow = line.find(" -> "); arrow != std::string::npos) {
+      const auto number = line.rfind(' ', arrow - 1);
+      held.emplace(line.substr(number + 1, arrow - number - 1), line.substr(arrow + 4));
+    }
+  }
+  ASSERT_FALSE(held.empty());
+  for (const auto& descriptor : held) {
+    EXPECT_FALSE(library.contains(descriptor)) << descriptor.first << " -> " << descriptor.second;
+  }
+}
 
 TEST_F(libhbd_grabber_client_test, terminate_destroys_the_session_members_from_the_last_slot_down) {
   // A grabber to connect to: without one, a failed attempt (and each retry) could log in between.

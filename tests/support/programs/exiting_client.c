@@ -11,6 +11,11 @@
  *                              the first lock
  *   exiting_client reads_at_exit  main reads the last save error and the notification message body
  *                              (both long), and an exit handler reads them again on the same thread
+ *   exiting_client reads_twice_at_exit  as reads_at_exit, but the save is made on a thread of its
+ *                              own, and a second exit handler, registered before the library is
+ *                              used, runs after everything of the library that exit destroys is gone
+ *   exiting_client retries_grabber  the grabber client is enabled and no grabber listens, so its
+ *                              thread retries over and over
  * The library is never terminated. Once main has returned and everything destroyed at exit is gone,
  * the last exit handler waits until the library's thread has gone round three more times, so that
  * it works on after the process's own state went. Exits 0 when everything held, else 1 with what
@@ -38,6 +43,8 @@ static pthread_cond_t rounds_changed = PTHREAD_COND_INITIALIZER;
 static unsigned long rounds = 0;
 static void* handle = NULL;
 static const char* mode = "";
+
+static bool mode_is(const char* name) { return strcmp(mode, name) == 0; }
 
 static void count_round(void) {
   pthread_mutex_lock(&rounds_mutex);
@@ -83,9 +90,9 @@ static void work_forever(const char* file_path, void* context) {
   (void)file_path;
   (void)context;
   for (;;) {
-    if (strcmp(mode, "saves") == 0) {
+    if (mode_is("saves")) {
       libhbd_core_configuration_save(handle);
-    } else if (strcmp(mode, "reads_body") == 0) {
+    } else if (mode_is("reads_body")) {
       if (strlen(libhbd_get_notification_message_body()) < 64) {
         fprintf(stderr, "exiting_client: the notification message body is not the long one\n");
         _exit(1);
@@ -113,6 +120,15 @@ static void read_texts_at_exit(void) {
   }
 }
 
+static void connect_failed(void) { count_round(); }
+
+/* The main thread then reads the last save of the process, not a save of its own. */
+static void* save_once(void* unused) {
+  (void)unused;
+  libhbd_core_configuration_save(handle);
+  return NULL;
+}
+
 static void keep_first(void* loaded, void* context) {
   void** kept = (void**)context;
   if (*kept == NULL) {
@@ -124,14 +140,19 @@ static void keep_first(void* loaded, void* context) {
 
 int main(int argc, char** argv) {
   mode = argc == 2 ? argv[1] : "";
-  if (strcmp(mode, "saves") != 0 && strcmp(mode, "reads_body") != 0 && strcmp(mode, "launches") != 0 &&
-      strcmp(mode, "unlocks") != 0 && strcmp(mode, "reads_at_exit") != 0) {
-    fprintf(stderr, "usage: exiting_client saves | reads_body | launches | unlocks | reads_at_exit\n");
+  if (!mode_is("saves") && !mode_is("reads_body") && !mode_is("launches") && !mode_is("unlocks") &&
+      !mode_is("reads_at_exit") && !mode_is("reads_twice_at_exit") && !mode_is("retries_grabber")) {
+    fprintf(stderr, "usage: exiting_client saves | reads_body | launches | unlocks | reads_at_exit | "
+                    "reads_twice_at_exit | retries_grabber\n");
     return 1;
+  }
+  const bool reads_at_exit = mode_is("reads_at_exit") || mode_is("reads_twice_at_exit");
+  if (mode_is("reads_twice_at_exit")) {
+    atexit(read_texts_at_exit);
   }
   libhbd_set_logging_level_off();
 
-  if (strcmp(mode, "unlocks") == 0) {
+  if (mode_is("unlocks")) {
     atexit(libhbd_unlock_single_application);
     if (!libhbd_lock_single_application_with_user_pid_file("exiting_client.pid")) {
       fprintf(stderr, "exiting_client: cannot lock the pid file\n");
@@ -141,18 +162,34 @@ int main(int argc, char** argv) {
   }
 
   libhbd_initialize();
-  if (strcmp(mode, "saves") == 0 || strcmp(mode, "reads_at_exit") == 0) {
+  if (mode_is("retries_grabber")) {
+    libhbd_enable_grabber_client(NULL, connect_failed, NULL);
+    if (!wait_for_rounds(1)) {
+      fprintf(stderr, "exiting_client: the grabber client never failed to connect\n");
+      return 1;
+    }
+    return 0;
+  }
+  if (mode_is("saves") || reads_at_exit) {
     libhbd_enable_configuration_monitor(keep_first, &handle);
     libhbd_disable_configuration_monitor();
-    libhbd_core_configuration_save(handle);
+    if (mode_is("reads_twice_at_exit")) {
+      pthread_t saver;
+      if (pthread_create(&saver, NULL, save_once, NULL) != 0 || pthread_join(saver, NULL) != 0) {
+        fprintf(stderr, "exiting_client: cannot save on another thread\n");
+        return 1;
+      }
+    } else {
+      libhbd_core_configuration_save(handle);
+    }
     if (handle == NULL || strlen(libhbd_core_configuration_get_save_error_message()) < 64) {
       fprintf(stderr, "exiting_client: the save did not fail with a long error\n");
       return 1;
     }
-  } else if (strcmp(mode, "launches") == 0) {
+  } else if (mode_is("launches")) {
     install_missing_program_runner();
   }
-  if (strcmp(mode, "reads_at_exit") == 0) {
+  if (reads_at_exit) {
     if (!long_texts_read()) {
       return 1;
     }

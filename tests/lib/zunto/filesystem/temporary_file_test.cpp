@@ -2,6 +2,7 @@
 
 #include "zunto/filesystem/filesystem.hpp"
 
+#include "platform/command/command.hpp"
 #include "support/files.hpp"
 #include "support/permission_checks.hpp"
 #include "support/temporary_directory.hpp"
@@ -148,4 +149,18 @@ TEST(temporary_file_death_test, a_leftover_of_another_users_running_process_stay
   };
   EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
       << "1: could not become another user, 2: the running process's file went, 3: the killed one's stayed";
+}
+
+// A program started while a file is written (by another thread of the process) holds neither the
+// file nor its lock, which would keep the file locked for as long as that program runs.
+TEST(temporary_file, a_program_started_meanwhile_holds_neither_the_file_nor_its_lock) {
+  hbd_test::temporary_directory directory;
+  auto file = zunto::filesystem::temporary_file::create_beside((directory.path() / "target.json").string(), 0600);
+  ASSERT_TRUE(file.descriptor);
+  ASSERT_TRUE(file.lock);
+  const auto listing = directory.path() / "descriptors";
+  ASSERT_EQ(platform::command::run_in_shell("ls -l /proc/self/fd > " + listing.string()), 0);
+  const auto held = hbd_test::read_file(listing);
+  ASSERT_NE(held.find("/proc/"), std::string::npos);
+  EXPECT_EQ(held.find(file.path), std::string::npos) << held;
 }

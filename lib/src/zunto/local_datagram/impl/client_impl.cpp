@@ -3,6 +3,10 @@
 #include <asio/error.hpp>
 #include <asio/post.hpp>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -63,7 +67,16 @@ void client_impl::connect(const std::filesystem::path& server_socket_file_path,
     std::filesystem::remove(*client_socket_file_path, error);
   }
 
-  socket_->open(asio::local::datagram_protocol(), error);
+  // Opened close-on-exec from the start: asio's own open is not, and a program the process starts
+  // meanwhile would hold the socket.
+  if (const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0); fd < 0) {
+    error.assign(errno, asio::error::get_system_category());
+  } else {
+    socket_->assign(asio::local::datagram_protocol(), fd, error);
+    if (error) {
+      ::close(fd);
+    }
+  }
   if (error) {
     enqueue_connect_failed(error);
     return;
