@@ -1,9 +1,12 @@
 // The log monitor's merge of the backend's logs, each file and its rotated file of the given size
-// in KiB with timestamped lines, down to its newest 250 lines: against reading the same files line
-// by line and keeping the last 250 lines read, which every merge of whole files has to do at least.
+// in KiB with timestamped lines, down to its newest 250 lines: a first merge, and eight merges each
+// after a one-line append to one of the logs, as the monitor's polls make them. Against reading the
+// same files line by line and keeping the last 250 lines read, which every merge of whole files has
+// to do at least.
 
 #include "support/ratio.hpp"
 #include "support/scratch_folder.hpp"
+#include "zunto/spdlog/log_files.hpp"
 #include "zunto/spdlog/read_log_files.hpp"
 
 #include <benchmark/benchmark.h>
@@ -17,17 +20,23 @@
 namespace {
 
 constexpr std::size_t max_line_count = 250;
-constexpr int log_count = 5;
+
+// A line of the log at the given millisecond; the logs' lines interleave in time.
+std::string log_line(int millisecond, int i) {
+  return fmt::format("[2024-01-01 {0:02}:{1:02}:{2:02}.{3:03}] [info] [grabber] device {4} is grabbed\n",
+                     millisecond / 3'600'000 % 24, millisecond / 60'000 % 60, millisecond / 1000 % 60,
+                     millisecond % 1000, i);
+}
 
 class log_folder final {
 public:
-  explicit log_folder(std::size_t kibibytes) : folder_("hbd_bench_log_monitor") {
+  log_folder(int log_count, std::size_t kibibytes) : folder_("hbd_bench_log_monitor") {
     for (int log = 0; log < log_count; ++log) {
       const auto path = fmt::format("{0}/log{1}.log", folder_.path(), log);
       paths_.push_back(path);
       // The rotated file holds the older half of the lines.
-      write(zunto::spdlog::rotated_log_file_path(path), log, 0, kibibytes);
-      write(path, log, 1, kibibytes);
+      write(zunto::spdlog::rotated_log_file_path(path), log_count, log, 0, kibibytes);
+      write(path, log_count, log, 1, kibibytes);
     }
   }
 
@@ -43,15 +52,11 @@ public:
   }
 
 private:
-  static void write(const std::string& path, int log, int half, std::size_t kibibytes) {
+  static void write(const std::string& path, int log_count, int log, int half, std::size_t kibibytes) {
     std::ofstream stream(path, std::ios::binary);
     std::size_t written = 0;
     for (int i = 0; written < kibibytes * 1024; ++i) {
-      // The logs' lines interleave in time.
-      const int millisecond = (half * 10'000'000) + (i * log_count) + log;
-      const auto line = fmt::format("[2024-01-01 {0:02}:{1:02}:{2:02}.{3:03}] [info] [grabber] device {4} is grabbed\n",
-                                    millisecond / 3'600'000 % 24, millisecond / 60'000 % 60, millisecond / 1000 % 60,
-                                    millisecond % 1000, i);
+      const auto line = log_line((half * 10'000'000) + (i * log_count) + log, i);
       stream << line;
       written += line.size();
     }
@@ -62,14 +67,28 @@ private:
 };
 
 void log_files_merged(benchmark::State& state) {
-  const log_folder folder(static_cast<std::size_t>(state.range(0)));
+  const log_folder folder(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
   for (auto _ : state) {
     benchmark::DoNotOptimize(zunto::spdlog::read_log_files(folder.paths(), max_line_count));
   }
 }
 
+void log_files_appended_eight_times(benchmark::State& state) {
+  const log_folder folder(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  zunto::spdlog::log_files files;
+  files.merge(folder.paths(), max_line_count);
+  int appended = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 8; ++i, ++appended) {
+      const auto& path = folder.paths()[static_cast<std::size_t>(appended) % folder.paths().size()];
+      std::ofstream(path, std::ios::app | std::ios::binary) << log_line(20'000'000 + appended, appended);
+      benchmark::DoNotOptimize(files.merge(folder.paths(), max_line_count));
+    }
+  }
+}
+
 void log_files_read_line_by_line(benchmark::State& state) {
-  const log_folder folder(static_cast<std::size_t>(state.range(0)));
+  const log_folder folder(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
   const auto files = folder.all_files();
   for (auto _ : state) {
     std::deque<std::string> lines;
@@ -88,6 +107,10 @@ void log_files_read_line_by_line(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(log_files_merged)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(log_files_read_line_by_line)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond);
+// Arguments: the number of logs, the size of each file in KiB.
+BENCHMARK(log_files_merged)->Args({5, 64})->Args({5, 1024})->Unit(benchmark::kMillisecond);
+BENCHMARK(log_files_appended_eight_times)->Args({4, 8192})->Unit(benchmark::kMillisecond);
+BENCHMARK(log_files_read_line_by_line)->Args({5, 64})->Args({5, 1024})->Args({4, 8192})->Unit(benchmark::kMillisecond);
 HBD_BENCH_RATIO("log_files_merged", "log_files_read_line_by_line");
+// At most 4.
+HBD_BENCH_RATIO("log_files_appended_eight_times", "log_files_read_line_by_line");

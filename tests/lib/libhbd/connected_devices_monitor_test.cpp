@@ -1,12 +1,17 @@
 #include "libhbd.h"
 #include "support/event_log.hpp"
 #include "support/file_writer_process.hpp"
+#include "support/files.hpp"
 #include "support/log_capture.hpp"
+#include "support/temporary_directory.hpp"
+
+#include "hbd/connected_devices/connected_devices.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -17,23 +22,28 @@ std::filesystem::path devices_file() {
          "Library/Application Support/org.zunto/tmp/hobbard_grabber_devices.json";
 }
 
+// What every getter gives for the device at index, in one part.
+std::string device_text(void* connected_devices, size_t i) {
+  return std::string(libhbd_connected_devices_get_descriptions_manufacturer(connected_devices, i)) + "/" +
+         libhbd_connected_devices_get_descriptions_product(connected_devices, i) + "/" +
+         libhbd_connected_devices_get_descriptions_transport(connected_devices, i) + ":" +
+         std::to_string(libhbd_connected_devices_get_vendor_id(connected_devices, i)) + "," +
+         std::to_string(libhbd_connected_devices_get_product_id(connected_devices, i)) + "," +
+         std::to_string(libhbd_connected_devices_get_is_keyboard(connected_devices, i)) +
+         std::to_string(libhbd_connected_devices_get_is_pointing_device(connected_devices, i)) +
+         std::to_string(libhbd_connected_devices_get_is_game_pad(connected_devices, i)) + "," +
+         libhbd_connected_devices_get_device_address(connected_devices, i) + "," +
+         std::to_string(libhbd_connected_devices_get_is_built_in_keyboard(connected_devices, i)) +
+         std::to_string(libhbd_connected_devices_get_is_built_in_trackpad(connected_devices, i)) +
+         std::to_string(libhbd_connected_devices_get_is_built_in_touch_bar(connected_devices, i));
+}
+
 // Reads each list handed over into one line ("loaded" or "not loaded", then one part per device)
 // and releases it, as its owner must.
 void record_list(void* connected_devices, void* context) {
   std::string text = libhbd_connected_devices_is_loaded(connected_devices) ? "loaded" : "not loaded";
   for (size_t i = 0; i < libhbd_connected_devices_get_size(connected_devices); ++i) {
-    text += std::string(" ") + libhbd_connected_devices_get_descriptions_manufacturer(connected_devices, i) + "/" +
-            libhbd_connected_devices_get_descriptions_product(connected_devices, i) + "/" +
-            libhbd_connected_devices_get_descriptions_transport(connected_devices, i) + ":" +
-            std::to_string(libhbd_connected_devices_get_vendor_id(connected_devices, i)) + "," +
-            std::to_string(libhbd_connected_devices_get_product_id(connected_devices, i)) + "," +
-            std::to_string(libhbd_connected_devices_get_is_keyboard(connected_devices, i)) +
-            std::to_string(libhbd_connected_devices_get_is_pointing_device(connected_devices, i)) +
-            std::to_string(libhbd_connected_devices_get_is_game_pad(connected_devices, i)) + "," +
-            libhbd_connected_devices_get_device_address(connected_devices, i) + "," +
-            std::to_string(libhbd_connected_devices_get_is_built_in_keyboard(connected_devices, i)) +
-            std::to_string(libhbd_connected_devices_get_is_built_in_trackpad(connected_devices, i)) +
-            std::to_string(libhbd_connected_devices_get_is_built_in_touch_bar(connected_devices, i));
+    text += " " + device_text(connected_devices, i);
   }
   libhbd_connected_devices_terminate(&connected_devices);
   static_cast<hbd_test::event_log*>(context)->push(text);
@@ -114,4 +124,26 @@ TEST(libhbd_connected_devices, reading_a_null_list_or_past_its_end_gives_nothing
   libhbd_enable_connected_devices_monitor(record_list, &lists);
   libhbd_disable_connected_devices_monitor();
   EXPECT_FALSE(lists.wait_for_size(1, std::chrono::milliseconds(0)));
+}
+
+TEST(libhbd_connected_devices, reading_past_the_end_of_a_loaded_list_gives_nothing) {
+  // Every value set, so that a read of the last device shows what a read past it must not give.
+  const std::string device = R"({"descriptions": {"manufacturer": "M", "product": "P", "transport": "T"},
+      "identifiers": {"vendor_id": 1, "product_id": 2, "is_keyboard": true, "is_pointing_device": true,
+                      "is_game_pad": true, "device_address": "A"},
+      "is_built_in_keyboard": true, "is_built_in_trackpad": true, "is_built_in_touch_bar": true})";
+  hbd_test::temporary_directory directory;
+  const auto path = directory.path() / "devices.json";
+  // Three devices: the list's storage then holds room for a fourth.
+  hbd_test::write_file(path, "[" + device + "," + device + "," + device + "]");
+  hbd::connected_devices::connected_devices list(path);
+  void* handle = &list;
+  ASSERT_TRUE(libhbd_connected_devices_is_loaded(handle));
+  const size_t size = libhbd_connected_devices_get_size(handle);
+  ASSERT_EQ(size, 3u);
+
+  EXPECT_EQ(device_text(handle, size - 1), "M/P/T:1,2,111,A,111");
+  for (const size_t index : {size, size + 1, std::numeric_limits<size_t>::max()}) {
+    EXPECT_EQ(device_text(handle, index), "//:0,0,000,,000") << index;
+  }
 }

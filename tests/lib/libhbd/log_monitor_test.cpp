@@ -4,7 +4,7 @@
 #include "support/watchdog.hpp"
 
 #include "hbd/constants.hpp"
-#include "zunto/spdlog/impl/merge_log_file.hpp"
+#include "zunto/spdlog/impl/log_file_lines.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -142,7 +142,7 @@ TEST_F(libhbd_log_monitor_test, what_is_no_readable_log_costs_neither_a_hang_nor
       {"one line larger than the bound",
        [](const auto& path) {
          append(path, "[2024-01-01 00:00:00.000] " +
-                          std::string(zunto::spdlog::impl::merge_log_file::max_read_size, 'x') + "\n");
+                          std::string(zunto::spdlog::impl::log_file_lines::max_read_size, 'x') + "\n");
        }},
   };
   for (const auto& path : paths) {

@@ -4,6 +4,7 @@
 #include "nod/signal_type.hpp"
 #include "zunto/dispatcher/extra/dispatcher_client.hpp"
 #include "zunto/dispatcher/extra/timer.hpp"
+#include "zunto/spdlog/log_files.hpp"
 
 #include <chrono>
 #include <cstddef>
@@ -16,8 +17,8 @@
 
 namespace zunto::spdlog {
 
-// Polls the sizes of log files; when any changed, reads them with their rotated files, merges the
-// lines in time order and reports the newest ones on the dispatcher thread.
+// Polls the sizes of log files; when any changed, reads what they and their rotated files gained,
+// merges the lines in time order and reports the newest ones on the dispatcher thread.
 class monitor final : public dispatcher::extra::dispatcher_client {
 public:
   nod::signal_type<nod::multithread_policy, void(std::shared_ptr<std::deque<std::string>> lines)> log_file_updated;
@@ -37,6 +38,7 @@ private:
   std::size_t max_line_count_;
   dispatcher::extra::timer timer_;
   std::unordered_map<std::string, std::uint64_t> last_sizes_;
+  log_files log_files_;
 };
 
 } // namespace zunto::spdlog

@@ -22,7 +22,8 @@ std::string rotated_log_file_path(const std::string& path);
 // line has the smallest date gives its line, on equal dates a file before its rotated file and
 // earlier paths before later ones; a file whose clock went back is not sorted. With a maximum other
 // than 0 the last that many lines of the merge stay, each whole. Missing files and anything but
-// regular files are skipped without waiting; each file is read as impl::merge_log_file reads it.
+// regular files are skipped without waiting; each file is read as impl::log_file_lines reads one
+// it has not seen.
 std::shared_ptr<std::deque<std::string>> read_log_files(const std::vector<std::string>& paths,
                                                         std::size_t max_line_count);
 

@@ -1,7 +1,5 @@
 #include "zunto/spdlog/monitor.hpp"
 
-#include "zunto/spdlog/read_log_files.hpp"
-
 #include <filesystem>
 #include <system_error>
 
@@ -37,7 +35,7 @@ void monitor::check() {
     }
   }
   if (changed) {
-    log_file_updated(read_log_files(log_file_paths_, max_line_count_));
+    log_file_updated(log_files_.merge(log_file_paths_, max_line_count_));
   }
 }
 

@@ -1,6 +1,6 @@
 #include "zunto/spdlog/read_log_files.hpp"
 
-#include "zunto/spdlog/impl/merge_log_file.hpp"
+#include "zunto/spdlog/log_files.hpp"
 
 #include <spdlog/sinks/rotating_file_sink.h>
 
@@ -76,34 +76,7 @@ std::string rotated_log_file_path(const std::string& path) {
 
 std::shared_ptr<std::deque<std::string>> read_log_files(const std::vector<std::string>& paths,
                                                         std::size_t max_line_count) {
-  std::vector<std::unique_ptr<impl::merge_log_file>> readers;
-  for (const auto& path : paths) {
-    readers.push_back(std::make_unique<impl::merge_log_file>(path));
-    readers.push_back(std::make_unique<impl::merge_log_file>(rotated_log_file_path(path)));
-  }
-
-  auto result = std::make_shared<std::deque<std::string>>();
-  while (true) {
-    impl::merge_log_file* earliest = nullptr;
-    for (const auto& reader : readers) {
-      const auto& date = reader->get_date_number();
-      if (date && (earliest == nullptr || *date < *earliest->get_date_number())) {
-        earliest = reader.get();
-      }
-    }
-    if (earliest == nullptr) {
-      break;
-    }
-    if (!earliest->get_line().empty()) {
-      result->push_back(earliest->get_line());
-      // Dropping the oldest as the merge goes gives what dropping them at its end would.
-      if (max_line_count > 0 && result->size() > max_line_count) {
-        result->pop_front();
-      }
-    }
-    earliest->read_next_line();
-  }
-  return result;
+  return log_files().merge(paths, max_line_count);
 }
 
 } // namespace zunto::spdlog

@@ -1,13 +1,21 @@
 #include "zunto/spdlog/read_log_files.hpp"
 
-#include "zunto/spdlog/impl/merge_log_file.hpp"
+#include "zunto/filesystem/scoped_descriptor.hpp"
+#include "zunto/spdlog/impl/log_file_lines.hpp"
+#include "zunto/spdlog/log_files.hpp"
 
 #include "support/temporary_directory.hpp"
+#include "support/watchdog.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -201,12 +209,17 @@ TEST_F(zunto_spdlog_read_log_files, hands_over_the_newest_lines_each_whole) {
 }
 
 TEST_F(zunto_spdlog_read_log_files, reads_no_more_of_a_file_than_its_newest_bytes_up_to_the_bound) {
-  using zunto::spdlog::impl::merge_log_file;
+  using zunto::spdlog::impl::log_file_lines;
   const std::string newest = dated_line(3, 40);
   // Lines that reach past the bound are left out whole.
-  const std::string too_long = dated_line(1, merge_log_file::max_read_size + 1) + "\n";
+  const std::string too_long = dated_line(1, log_file_lines::max_read_size + 1) + "\n";
   const std::string kept = dated_line(2, 40);
-  const std::string filler(merge_log_file::max_read_size - kept.size() - newest.size() - 2, '\n');
+  const std::string filler(log_file_lines::max_read_size - kept.size() - newest.size() - 2, '\n');
+  const std::string oldest = dated_line(0, 40);
+  // The oldest line at the start and the newest at the end, line feeds between.
+  const auto of_size = [&](std::size_t size) {
+    return oldest + "\n" + std::string(size - oldest.size() - newest.size() - 2, '\n') + newest + "\n";
+  };
 
   const struct {
     const char* name;
@@ -215,6 +228,9 @@ TEST_F(zunto_spdlog_read_log_files, reads_no_more_of_a_file_than_its_newest_byte
   } cases[] = {
       {"a file larger than the bound", too_long + kept + "\n" + filler + newest + "\n", {kept, newest}},
       {"a single line larger than the bound", too_long, {}},
+      {"a file of exactly the bound, read whole", of_size(log_file_lines::max_read_size), {oldest, newest}},
+      // Its first line begins one byte before the newest bytes.
+      {"a file one byte larger than the bound", of_size(log_file_lines::max_read_size + 1), {newest}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,6 +239,218 @@ TEST_F(zunto_spdlog_read_log_files, reads_no_more_of_a_file_than_its_newest_byte
     EXPECT_EQ(summary(actual), summary(c.expected));
     EXPECT_TRUE(actual == c.expected);
   }
+}
+
+// Changes to the files of a folder, as the programs that write and rotate logs make them.
+class log_folder final {
+public:
+  explicit log_folder(std::filesystem::path path) : path_(std::move(path)) {}
+
+  std::string path(const std::string& name) const { return (path_ / name).string(); }
+
+  void append(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::app | std::ios::binary) << text;
+  }
+  // In place, with a modification time of its own, so that a rewrite of the same size differs.
+  void rewrite(const std::string& name, const std::string& text) {
+    std::ofstream(path(name), std::ios::binary) << text;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000 + ++rewrites_, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0);
+  }
+  // By a new file renamed over it.
+  void replace(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name + ".new"), std::ios::binary) << text;
+    std::filesystem::rename(path(name + ".new"), path(name));
+  }
+  // As the rotating sink does: the rotated file goes, the file becomes the rotated file.
+  void rotate(const std::string& name) const {
+    std::filesystem::remove(zunto::spdlog::rotated_log_file_path(path(name)));
+    std::filesystem::rename(path(name), zunto::spdlog::rotated_log_file_path(path(name)));
+  }
+  // As logrotate's copytruncate does: the file keeps its identity and starts again empty.
+  void copy_and_truncate(const std::string& name) const {
+    std::filesystem::copy_file(path(name), zunto::spdlog::rotated_log_file_path(path(name)),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(path(name), 0);
+  }
+  void remove(const std::string& name) const { std::filesystem::remove(path(name)); }
+
+private:
+  std::filesystem::path path_;
+  long rewrites_ = 0;
+};
+
+TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_what_a_whole_read_gives) {
+  using step = std::function<void(log_folder&)>;
+  const std::size_t bound = zunto::spdlog::impl::log_file_lines::max_read_size;
+  const auto line = [](int millisecond) { return dated_line(millisecond, 40) + "\n"; };
+  const auto lines = [&](int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i) {
+      text += line(i);
+    }
+    return text;
+  };
+  // Undated lines of about `size` bytes in all.
+  const auto undated = [](std::size_t size) {
+    std::string text;
+    while (text.size() + 40 <= size) {
+      text += std::string(39, ' ') + "\n";
+    }
+    return text;
+  };
+
+  const struct {
+    const char* name;
+    std::vector<step> steps;
+    std::size_t max_line_count = 0;
+  } cases[] = {
+      {"appends to files and rotated files",
+       {[&](auto& f) { f.append("a.log", line(1)); },
+        [&](auto& f) { f.append("b.log", line(2) + "  continuation\n\n" + line(4)); },
+        [&](auto& f) { f.append("a.1.log", line(0)); }, [&](auto& f) { f.append("a.log", line(3) + "undated\n"); },
+        [&](auto& f) { f.append("a.log", line(5)); }}},
+      {"a last line finished by later appends",
+       {[&](auto& f) { f.append("a.log", line(1) + "[2024-01-01 00:00:00.002] open"); },
+        [&](auto& f) { f.append("a.log", " and finished\n  undated\n  undated, open"); },
+        [&](auto& f) { f.append("a.log", " still\n[2024-01-01 00:00:00.003] caf\xc3"); },
+        [&](auto& f) { f.append("a.log", "\xa9\n"); }}},
+      {"undated lines in a row across appends, before dates below 0",
+       {[&](auto& f) { f.append("a.log", "undated\n"); }, [&](auto& f) { f.append("a.log", "undated\n"); },
+        [&](auto& f) {
+          f.append("a.log", "[-002-01-01 00:00:00.000] first file\n");
+          f.append("b.log", "[-001-01-01 00:00:00.000] second file\n");
+        }}},
+      {"rotations by renaming",
+       {[&](auto& f) { f.append("a.log", lines(0, 3)); },
+        [&](auto& f) {
+          f.rotate("a.log");
+          f.append("a.log", line(3));
+        },
+        [&](auto& f) { f.append("a.log", line(4)); },
+        [&](auto& f) {
+          f.rotate("a.log");
+          f.append("a.log", line(5));
+        }}},
+      {"rotations by copying and truncating",
+       {[&](auto& f) { f.append("a.log", lines(0, 3)); },
+        [&](auto& f) {
+          f.copy_and_truncate("a.log");
+          f.append("a.log", line(3));
+        },
+        // Written again past its old size before the next merge.
+        [&](auto& f) {
+          f.copy_and_truncate("a.log");
+          f.append("a.log", lines(4, 9));
+        }}},
+      {"rewrites and replacements",
+       {[&](auto& f) { f.append("a.log", lines(0, 3)); },
+        [&](auto& f) { f.rewrite("a.log", lines(10, 13)); }, // the same size
+        [&](auto& f) { f.rewrite("a.log", lines(20, 25)); }, [&](auto& f) { f.rewrite("a.log", lines(30, 31)); },
+        [&](auto& f) { f.replace("a.log", lines(40, 41)); }, [&](auto& f) { f.replace("a.log", lines(50, 53)); },
+        [&](auto& f) { f.replace("a.log", lines(60, 63)); }}},
+      {"removals",
+       {[&](auto& f) { f.append("a.log", line(1)); }, [&](auto& f) { f.remove("b.log"); },
+        [&](auto& f) { f.remove("a.log"); }, [&](auto& f) { f.append("a.log", line(2)); }}},
+      {"the newest lines of many",
+       {[&](auto& f) { f.append("a.log", lines(0, 300)); }, [&](auto& f) { f.append("b.log", lines(100, 200)); },
+        [&](auto& f) { f.append("a.log", lines(300, 310)); }},
+       250},
+      {"growth past the bound",
+       {[&](auto& f) { f.append("a.log", line(0) + undated(bound - 100)); },
+        [&](auto& f) { f.append("a.log", lines(1, 4)); }, // the first line falls out
+        [&](auto& f) { f.append("a.log", lines(4, 6)); },
+        [&](auto& f) { f.append("a.log", undated(bound / 2) + lines(6, 7)); },
+        [&](auto& f) { f.append("a.log", undated(bound / 2) + lines(7, 8)); },
+        // More than the bound at once.
+        [&](auto& f) { f.append("a.log", undated(bound + 100) + lines(8, 9)); }}},
+      {"a line longer than the bound, then more",
+       {[&](auto& f) { f.append("a.log", dated_line(1, bound + 10)); }, [&](auto& f) { f.append("a.log", "x"); },
+        [&](auto& f) { f.append("a.log", "\n" + line(2)); }, [&](auto& f) { f.append("a.log", line(3)); }}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hbd_test::temporary_directory directory;
+    log_folder folder(directory.path());
+    folder.append("a.log", "");
+    folder.append("b.log", line(0));
+    const std::vector<std::string> paths = {folder.path("a.log"), folder.path("b.log")};
+    zunto::spdlog::log_files files;
+    files.merge(paths, c.max_line_count);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      SCOPED_TRACE(fmt::format("step {0}", i + 1));
+      c.steps[i](folder);
+      const auto merged = files.merge(paths, c.max_line_count);
+      const auto whole = read_log_files(paths, c.max_line_count);
+      const std::vector<std::string> actual(merged->begin(), merged->end());
+      const std::vector<std::string> expected(whole->begin(), whole->end());
+      EXPECT_EQ(summary(actual), summary(expected));
+      EXPECT_TRUE(actual == expected);
+    }
+  }
+}
+
+TEST_F(zunto_spdlog_read_log_files, a_file_whose_identity_stays_is_not_read_again_also_once_rotated) {
+  log_folder folder(directory_.path());
+  folder.append("a.log", dated_line(1, 40) + "\n");
+  const std::vector<std::string> paths = {folder.path("a.log")};
+  zunto::spdlog::log_files files;
+  files.merge(paths, 0);
+  folder.rotate("a.log");
+  folder.append("a.log", dated_line(2, 40) + "\n");
+  files.merge(paths, 0);
+
+  // The same size and modification time: only a read of the bytes could tell.
+  struct stat status {};
+  const auto rotated = folder.path("a.1.log");
+  ASSERT_EQ(::stat(rotated.c_str(), &status), 0);
+  std::ofstream(rotated, std::ios::binary | std::ios::in) << "[2024-01-01 00:00:00.009]";
+  const struct timespec times[2] = {status.st_atim, status.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, rotated.c_str(), times, 0), 0);
+  folder.append("a.log", dated_line(3, 40) + "\n");
+
+  const auto lines = files.merge(paths, 0);
+  EXPECT_EQ(std::vector<std::string>(lines->begin(), lines->end()),
+            (std::vector<std::string>{dated_line(1, 40), dated_line(2, 40), dated_line(3, 40)}));
+}
+
+TEST_F(zunto_spdlog_read_log_files, a_log_cut_while_it_is_read_ends_the_read_and_is_read_whole_next_time) {
+  using zunto::spdlog::impl::log_file_lines;
+  hbd_test::watchdog watchdog("reading a log cut while it is read");
+  const auto texts = [](const log_file_lines& lines) {
+    std::vector<std::string> result;
+    for (const auto& line : lines) {
+      result.emplace_back(lines.text(line));
+    }
+    return result;
+  };
+  std::string content;
+  std::vector<std::string> before_the_cut;
+  // Far more than one read, so that the reader meets the cut after reading some of it.
+  for (int i = 0; content.size() < std::size_t{1024} * 1024; ++i) {
+    content += dated_line(i, 60) + "\n";
+    if (i < 100) {
+      before_the_cut.push_back(dated_line(i, 60));
+    }
+  }
+  const auto path = write("cut.log", content);
+  const zunto::filesystem::scoped_descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(fd);
+  struct stat status {};
+  ASSERT_EQ(::fstat(fd.get(), &status), 0);
+  // Cut after the status was taken.
+  std::filesystem::resize_file(path, before_the_cut.size() * 61);
+
+  log_file_lines lines;
+  lines.update(fd.get(), status);
+  EXPECT_EQ(texts(lines), before_the_cut);
+
+  std::ofstream(path, std::ios::app | std::ios::binary) << "[2024-01-01 00:00:59.999] after the cut\n";
+  ASSERT_EQ(::fstat(fd.get(), &status), 0);
+  lines.update(fd.get(), status);
+  log_file_lines whole;
+  whole.update(fd.get(), status);
+  EXPECT_EQ(texts(lines), texts(whole));
 }
 
 } // namespace
