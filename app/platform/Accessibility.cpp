@@ -111,6 +111,21 @@ AccessiblePtr findFocused(const Atspi& atspi, AtspiAccessible* accessible, int& 
   return own(atspi, nullptr);
 }
 
+// An application's focus counts only in its active window: a shell keeps a focused element on its
+// stage while the user works elsewhere (GNOME Shell does), and an inactive window keeps its last one.
+AccessiblePtr findFocusedInActiveWindow(const Atspi& atspi, AtspiAccessible* application, int& budget,
+                                        std::chrono::steady_clock::time_point deadline) {
+  const gint count = atspi.childCount(application, nullptr);
+  for (gint index = 0; index < count && budget > 0 && std::chrono::steady_clock::now() < deadline; ++index, --budget) {
+    AccessiblePtr window = own(atspi, atspi.childAtIndex(application, index, nullptr));
+    if (window && hasState(atspi, window.get(), ATSPI_STATE_ACTIVE)) {
+      return hasState(atspi, window.get(), ATSPI_STATE_FOCUSED) ? std::move(window)
+                                                                : findFocused(atspi, window.get(), budget, deadline);
+    }
+  }
+  return own(atspi, nullptr);
+}
+
 std::optional<QString> selectionOf(const Atspi& atspi, AtspiAccessible* accessible) {
   AtspiText* text = atspi.textInterface(accessible);
   if (text == nullptr) {
@@ -144,7 +159,7 @@ public:
     }
     int budget = searchLimit;
     AccessiblePtr found =
-        findFocused(*atspi_, accessible_.get(), budget, std::chrono::steady_clock::now() + searchTime);
+        findFocusedInActiveWindow(*atspi_, accessible_.get(), budget, std::chrono::steady_clock::now() + searchTime);
     return found ? std::make_shared<AtspiElement>(atspi_, std::move(found)) : nullptr;
   }
 

@@ -41,7 +41,8 @@ public:
 
   static AccessibilityTree& shared();
   // AT-SPI through `library`, loaded at the first query on a session with an accessibility bus;
-  // tests name a missing one.
+  // tests name a missing one or a stand-in. An application's focused element is the one in its
+  // active window.
   static std::unique_ptr<AccessibilityTree> atspi(const QString& library);
   // Installs the process's tree (null: back to AT-SPI) once no query runs; returns the previous one.
   static std::unique_ptr<AccessibilityTree> setShared(std::unique_ptr<AccessibilityTree> replacement);

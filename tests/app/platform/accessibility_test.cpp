@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace {
 
 TEST(AtspiTree, a_missing_accessibility_library_gives_no_value) {
@@ -16,6 +19,24 @@ TEST(AtspiTree, a_missing_accessibility_library_gives_no_value) {
   EXPECT_EQ(tree->application(1), nullptr);
   // Asked again, it still answers nothing.
   EXPECT_TRUE(tree->applications().empty());
+  bus.unregisterService("org.a11y.Bus");
+}
+
+// The shell's stage keeps a focused element while the user works in another application, and an
+// application's inactive window keeps its last focus: only the focus in an active window counts.
+TEST(AtspiTree, the_focus_is_looked_for_in_active_windows_only) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(bus.isConnected()) << "run under dbus-run-session";
+  ASSERT_TRUE(bus.registerService("org.a11y.Bus"));
+  auto tree = grellan::AccessibilityTree::atspi(GRELLAN_DESKTOP_ATSPI);
+  std::map<qint64, std::string> selections;
+  for (const auto& application : tree->applications()) {
+    const auto focused = application.element->element("AXFocusedUIElement");
+    selections[application.processIdentifier] =
+        focused ? focused->selectedText().value_or("no text").toStdString() : "no focus";
+  }
+  const std::map<qint64, std::string> expected = {{100, "no focus"}, {200, "hello\nworld"}};
+  EXPECT_EQ(selections, expected);
   bus.unregisterService("org.a11y.Bus");
 }
 
