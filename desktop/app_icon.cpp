@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "app_icon: cannot write %s\n", argv[3]);
     return 1;
   }
+  // The icon holds no text, but the generator writes the painter's font on every group, and without
+  // an application the font has no size: written as -1, a reader of the icon complains at each group.
+  QFont font = svgPainter.font();
+  font.setPixelSize(12);
+  svgPainter.setFont(font);
   draw(svgPainter, mark, background, box);
   svgPainter.end();
 

@@ -1,11 +1,13 @@
 // The desktop entry that installing writes, against the program it starts: the desktop groups the
 // program's windows under the entry (and shows its icon) only when the entry names their class.
 
+#include "support/app/platform/message_capture.hpp"
 #include "support/files.hpp"
 #include "support/temporary_directory.hpp"
 
 #include <QProcess>
 #include <QString>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,15 @@ TEST(DesktopEntry, names_the_class_of_the_installed_program_s_windows) {
   const QString applicationName = version.section(' ', 0, 0);
   ASSERT_FALSE(applicationName.isEmpty()) << version.toStdString();
   EXPECT_TRUE(entry.split('\n').contains("StartupWMClass=" + applicationName)) << entry.toStdString();
+}
+
+// On X11 every window carries the icon, read afresh from the theme as each window is made: a
+// complaint there is printed once for every window.
+TEST(DesktopEntry, the_icon_reads_without_complaint) {
+  const grellan_test::MessageCapture messages(QtDebugMsg);
+  const QSvgRenderer icon(QString(GRELLAN_ICON_SVG));
+  EXPECT_TRUE(icon.isValid());
+  EXPECT_EQ(messages.messages().join('\n').toStdString(), "");
 }
 
 } // namespace
