@@ -8,6 +8,7 @@
 
 #include <atspi/atspi.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -36,6 +37,7 @@ struct Atspi {
                library.resolve(setMainContext, "atspi_set_main_context") &&
                library.resolve(newContext, "g_main_context_new") &&
                library.resolve(iterateContext, "g_main_context_iteration") &&
+               library.resolve(wakeContext, "g_main_context_wakeup") &&
                library.resolve(getDesktop, "atspi_get_desktop") &&
                library.resolve(childCount, "atspi_accessible_get_child_count") &&
                library.resolve(childAtIndex, "atspi_accessible_get_child_at_index") &&
@@ -54,6 +56,7 @@ struct Atspi {
   decltype(atspi_set_main_context)* setMainContext = nullptr;
   decltype(g_main_context_new)* newContext = nullptr;
   decltype(g_main_context_iteration)* iterateContext = nullptr;
+  decltype(g_main_context_wakeup)* wakeContext = nullptr;
   decltype(atspi_get_desktop)* getDesktop = nullptr;
   decltype(atspi_accessible_get_child_count)* childCount = nullptr;
   decltype(atspi_accessible_get_child_at_index)* childAtIndex = nullptr;
@@ -160,6 +163,20 @@ private:
   AccessiblePtr accessible_;
 };
 
+// Where AT-SPI's messages arrive once it is loaded. It receives events and cache updates from every
+// application on the bus whether it is asked or not, so the accessibility thread handles them
+// whenever no query runs; unread, they would pile up for as long as the process runs.
+struct MessageContext {
+  std::shared_ptr<const Atspi> atspi;
+  GMainContext* context;
+};
+
+// Never destroyed, as the context it names.
+std::atomic<const MessageContext*>& messageContext() {
+  static auto* const context = new std::atomic<const MessageContext*>(nullptr);
+  return *context;
+}
+
 // Used on the accessibility thread only: AT-SPI's client library is not thread-safe.
 class AtspiTree final : public AccessibilityTree {
 public:
@@ -171,9 +188,6 @@ public:
       return result;
     }
     const Atspi& atspi = *atspi_;
-    // What arrived for the library since the last query (its own bookkeeping of the desktop).
-    while (atspi.iterateContext(context_, FALSE) != FALSE) {
-    }
     AccessiblePtr desktop = own(atspi, atspi.getDesktop(0));
     const gint count = desktop ? atspi.childCount(desktop.get(), nullptr) : 0;
     for (gint index = 0; index < count; ++index) {
@@ -203,8 +217,9 @@ private:
           atspi->setTimeout(callTimeoutMilliseconds, callTimeoutMilliseconds);
           // Off the process's default context, which Qt's main thread dispatches: the library's
           // messages are handled on this thread alone.
-          context_ = atspi->newContext();
-          atspi->setMainContext(context_);
+          GMainContext* context = atspi->newContext();
+          atspi->setMainContext(context);
+          messageContext().store(new MessageContext{atspi, context});
           atspi_ = std::move(atspi);
         }
       }
@@ -215,8 +230,6 @@ private:
   QString libraryName_;
   bool checked_ = false;
   std::shared_ptr<const Atspi> atspi_;
-  // Kept for the library as long as the process runs.
-  GMainContext* context_ = nullptr;
 };
 
 class FakeElement final : public AccessibilityElement {
@@ -255,8 +268,24 @@ std::mutex& treeMutex() {
   return *mutex;
 }
 
+// Between queries the thread waits on AT-SPI's messages once the library is loaded.
+bool handleMessages() {
+  const MessageContext* messages = messageContext().load();
+  if (messages == nullptr) {
+    return false;
+  }
+  messages->atspi->iterateContext(messages->context, TRUE);
+  return true;
+}
+
+void wakeMessageHandling() {
+  if (const MessageContext* messages = messageContext().load()) {
+    messages->atspi->wakeContext(messages->context);
+  }
+}
+
 WorkerThread& accessibilityThread() {
-  static auto* const thread = new WorkerThread(queuedQueryLimit);
+  static auto* const thread = new WorkerThread(queuedQueryLimit, {handleMessages, wakeMessageHandling});
   return *thread;
 }
 
