@@ -33,25 +33,26 @@ constexpr std::size_t queuedQueryLimit = 4;
 // its dependencies.
 struct Atspi {
   explicit Atspi(const QString& fileName) : library(fileName) {
-    complete = library.resolve(init, "atspi_init") && library.resolve(setTimeout, "atspi_set_timeout") &&
-               library.resolve(setMainContext, "atspi_set_main_context") &&
-               library.resolve(newContext, "g_main_context_new") &&
-               library.resolve(iterateContext, "g_main_context_iteration") &&
-               library.resolve(wakeContext, "g_main_context_wakeup") &&
-               library.resolve(getDesktop, "atspi_get_desktop") &&
-               library.resolve(childCount, "atspi_accessible_get_child_count") &&
-               library.resolve(childAtIndex, "atspi_accessible_get_child_at_index") &&
-               library.resolve(stateSet, "atspi_accessible_get_state_set") &&
-               library.resolve(stateSetContains, "atspi_state_set_contains") &&
-               library.resolve(processId, "atspi_accessible_get_process_id") &&
-               library.resolve(textInterface, "atspi_accessible_get_text_iface") &&
-               library.resolve(selectionCount, "atspi_text_get_n_selections") &&
-               library.resolve(selection, "atspi_text_get_selection") && library.resolve(text, "atspi_text_get_text") &&
-               library.resolve(objectUnref, "g_object_unref") && library.resolve(freeMemory, "g_free");
+    complete =
+        library.resolve(init, "atspi_init") && library.resolve(bus, "atspi_get_a11y_bus") &&
+        library.resolve(setTimeout, "atspi_set_timeout") && library.resolve(setMainContext, "atspi_set_main_context") &&
+        library.resolve(newContext, "g_main_context_new") &&
+        library.resolve(iterateContext, "g_main_context_iteration") &&
+        library.resolve(wakeContext, "g_main_context_wakeup") && library.resolve(getDesktop, "atspi_get_desktop") &&
+        library.resolve(childCount, "atspi_accessible_get_child_count") &&
+        library.resolve(childAtIndex, "atspi_accessible_get_child_at_index") &&
+        library.resolve(stateSet, "atspi_accessible_get_state_set") &&
+        library.resolve(stateSetContains, "atspi_state_set_contains") &&
+        library.resolve(processId, "atspi_accessible_get_process_id") &&
+        library.resolve(textInterface, "atspi_accessible_get_text_iface") &&
+        library.resolve(selectionCount, "atspi_text_get_n_selections") &&
+        library.resolve(selection, "atspi_text_get_selection") && library.resolve(text, "atspi_text_get_text") &&
+        library.resolve(objectUnref, "g_object_unref") && library.resolve(freeMemory, "g_free");
   }
 
   LoadedLibrary library;
   decltype(atspi_init)* init = nullptr;
+  decltype(atspi_get_a11y_bus)* bus = nullptr;
   decltype(atspi_set_timeout)* setTimeout = nullptr;
   decltype(atspi_set_main_context)* setMainContext = nullptr;
   decltype(g_main_context_new)* newContext = nullptr;
@@ -213,7 +214,8 @@ private:
       const QDBusConnection bus = QDBusConnection::sessionBus();
       if (bus.isConnected() && bus.interface()->isServiceRegistered("org.a11y.Bus").value()) {
         auto atspi = std::make_shared<const Atspi>(libraryName_);
-        if (atspi->complete && atspi->init() >= 0) {
+        // The library aborts the process when it is used after failing to reach the bus.
+        if (atspi->complete && atspi->init() >= 0 && atspi->bus() != nullptr) {
           atspi->setTimeout(callTimeoutMilliseconds, callTimeoutMilliseconds);
           // Off the process's default context, which Qt's main thread dispatches: the library's
           // messages are handled on this thread alone.

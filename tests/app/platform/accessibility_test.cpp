@@ -1,8 +1,13 @@
 #include "platform/Accessibility.hpp"
 
+#include "support/environment_guard.hpp"
+#include "support/temporary_directory.hpp"
+
 #include <QDBusConnection>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -15,6 +20,20 @@ TEST(AtspiTree, a_missing_accessibility_library_gives_no_value) {
   EXPECT_TRUE(tree->applications().empty());
   EXPECT_EQ(tree->application(1), nullptr);
   // Asked again, it still answers nothing.
+  EXPECT_TRUE(tree->applications().empty());
+  bus.unregisterService("org.a11y.Bus");
+}
+
+TEST(AtspiTree, an_accessibility_bus_that_cannot_be_reached_gives_no_value) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(bus.isConnected()) << "run under dbus-run-session";
+  ASSERT_TRUE(bus.registerService("org.a11y.Bus"));
+  // The bus's address names a socket that nothing listens on.
+  const hbd_test::temporary_directory folder;
+  const hbd_test::environment_guard address("AT_SPI_BUS_ADDRESS");
+  setenv("AT_SPI_BUS_ADDRESS", ("unix:path=" + (folder.path() / "bus").string()).c_str(), 1);
+  auto tree = grellan::AccessibilityTree::atspi("libatspi.so.0");
+  EXPECT_TRUE(tree->applications().empty());
   EXPECT_TRUE(tree->applications().empty());
   bus.unregisterService("org.a11y.Bus");
 }
