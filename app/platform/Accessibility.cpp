@@ -8,6 +8,7 @@
 
 #include <atspi/atspi.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -32,28 +33,31 @@ constexpr std::size_t queuedQueryLimit = 4;
 // its dependencies.
 struct Atspi {
   explicit Atspi(const QString& fileName) : library(fileName) {
-    complete = library.resolve(init, "atspi_init") && library.resolve(setTimeout, "atspi_set_timeout") &&
-               library.resolve(setMainContext, "atspi_set_main_context") &&
-               library.resolve(newContext, "g_main_context_new") &&
-               library.resolve(iterateContext, "g_main_context_iteration") &&
-               library.resolve(getDesktop, "atspi_get_desktop") &&
-               library.resolve(childCount, "atspi_accessible_get_child_count") &&
-               library.resolve(childAtIndex, "atspi_accessible_get_child_at_index") &&
-               library.resolve(stateSet, "atspi_accessible_get_state_set") &&
-               library.resolve(stateSetContains, "atspi_state_set_contains") &&
-               library.resolve(processId, "atspi_accessible_get_process_id") &&
-               library.resolve(textInterface, "atspi_accessible_get_text_iface") &&
-               library.resolve(selectionCount, "atspi_text_get_n_selections") &&
-               library.resolve(selection, "atspi_text_get_selection") && library.resolve(text, "atspi_text_get_text") &&
-               library.resolve(objectUnref, "g_object_unref") && library.resolve(freeMemory, "g_free");
+    complete =
+        library.resolve(init, "atspi_init") && library.resolve(bus, "atspi_get_a11y_bus") &&
+        library.resolve(setTimeout, "atspi_set_timeout") && library.resolve(setMainContext, "atspi_set_main_context") &&
+        library.resolve(newContext, "g_main_context_new") &&
+        library.resolve(iterateContext, "g_main_context_iteration") &&
+        library.resolve(wakeContext, "g_main_context_wakeup") && library.resolve(getDesktop, "atspi_get_desktop") &&
+        library.resolve(childCount, "atspi_accessible_get_child_count") &&
+        library.resolve(childAtIndex, "atspi_accessible_get_child_at_index") &&
+        library.resolve(stateSet, "atspi_accessible_get_state_set") &&
+        library.resolve(stateSetContains, "atspi_state_set_contains") &&
+        library.resolve(processId, "atspi_accessible_get_process_id") &&
+        library.resolve(textInterface, "atspi_accessible_get_text_iface") &&
+        library.resolve(selectionCount, "atspi_text_get_n_selections") &&
+        library.resolve(selection, "atspi_text_get_selection") && library.resolve(text, "atspi_text_get_text") &&
+        library.resolve(objectUnref, "g_object_unref") && library.resolve(freeMemory, "g_free");
   }
 
   LoadedLibrary library;
   decltype(atspi_init)* init = nullptr;
+  decltype(atspi_get_a11y_bus)* bus = nullptr;
   decltype(atspi_set_timeout)* setTimeout = nullptr;
   decltype(atspi_set_main_context)* setMainContext = nullptr;
   decltype(g_main_context_new)* newContext = nullptr;
   decltype(g_main_context_iteration)* iterateContext = nullptr;
+  decltype(g_main_context_wakeup)* wakeContext = nullptr;
   decltype(atspi_get_desktop)* getDesktop = nullptr;
   decltype(atspi_accessible_get_child_count)* childCount = nullptr;
   decltype(atspi_accessible_get_child_at_index)* childAtIndex = nullptr;
@@ -175,6 +179,20 @@ private:
   AccessiblePtr accessible_;
 };
 
+// Where AT-SPI's messages arrive once it is loaded. It receives events and cache updates from every
+// application on the bus whether it is asked or not, so the accessibility thread handles them
+// whenever no query runs; unread, they would pile up for as long as the process runs.
+struct MessageContext {
+  std::shared_ptr<const Atspi> atspi;
+  GMainContext* context;
+};
+
+// Never destroyed, as the context it names.
+std::atomic<const MessageContext*>& messageContext() {
+  static auto* const context = new std::atomic<const MessageContext*>(nullptr);
+  return *context;
+}
+
 // Used on the accessibility thread only: AT-SPI's client library is not thread-safe.
 class AtspiTree final : public AccessibilityTree {
 public:
@@ -186,9 +204,6 @@ public:
       return result;
     }
     const Atspi& atspi = *atspi_;
-    // What arrived for the library since the last query (its own bookkeeping of the desktop).
-    while (atspi.iterateContext(context_, FALSE) != FALSE) {
-    }
     AccessiblePtr desktop = own(atspi, atspi.getDesktop(0));
     const gint count = desktop ? atspi.childCount(desktop.get(), nullptr) : 0;
     for (gint index = 0; index < count; ++index) {
@@ -214,12 +229,14 @@ private:
       const QDBusConnection bus = QDBusConnection::sessionBus();
       if (bus.isConnected() && bus.interface()->isServiceRegistered("org.a11y.Bus").value()) {
         auto atspi = std::make_shared<const Atspi>(libraryName_);
-        if (atspi->complete && atspi->init() >= 0) {
+        // The library aborts the process when it is used after failing to reach the bus.
+        if (atspi->complete && atspi->init() >= 0 && atspi->bus() != nullptr) {
           atspi->setTimeout(callTimeoutMilliseconds, callTimeoutMilliseconds);
           // Off the process's default context, which Qt's main thread dispatches: the library's
           // messages are handled on this thread alone.
-          context_ = atspi->newContext();
-          atspi->setMainContext(context_);
+          GMainContext* context = atspi->newContext();
+          atspi->setMainContext(context);
+          messageContext().store(new MessageContext{atspi, context});
           atspi_ = std::move(atspi);
         }
       }
@@ -230,8 +247,6 @@ private:
   QString libraryName_;
   bool checked_ = false;
   std::shared_ptr<const Atspi> atspi_;
-  // Kept for the library as long as the process runs.
-  GMainContext* context_ = nullptr;
 };
 
 class FakeElement final : public AccessibilityElement {
@@ -270,8 +285,24 @@ std::mutex& treeMutex() {
   return *mutex;
 }
 
+// Between queries the thread waits on AT-SPI's messages once the library is loaded.
+bool handleMessages() {
+  const MessageContext* messages = messageContext().load();
+  if (messages == nullptr) {
+    return false;
+  }
+  messages->atspi->iterateContext(messages->context, TRUE);
+  return true;
+}
+
+void wakeMessageHandling() {
+  if (const MessageContext* messages = messageContext().load()) {
+    messages->atspi->wakeContext(messages->context);
+  }
+}
+
 WorkerThread& accessibilityThread() {
-  static auto* const thread = new WorkerThread(queuedQueryLimit);
+  static auto* const thread = new WorkerThread(queuedQueryLimit, {handleMessages, wakeMessageHandling});
   return *thread;
 }
 

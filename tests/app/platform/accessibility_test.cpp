@@ -1,9 +1,13 @@
 #include "platform/Accessibility.hpp"
 
+#include "support/environment_guard.hpp"
+#include "support/temporary_directory.hpp"
+
 #include <QDBusConnection>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -37,6 +41,20 @@ TEST(AtspiTree, the_focus_is_looked_for_in_active_windows_only) {
   }
   const std::map<qint64, std::string> expected = {{100, "no focus"}, {200, "hello\nworld"}};
   EXPECT_EQ(selections, expected);
+  bus.unregisterService("org.a11y.Bus");
+}
+
+TEST(AtspiTree, an_accessibility_bus_that_cannot_be_reached_gives_no_value) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(bus.isConnected()) << "run under dbus-run-session";
+  ASSERT_TRUE(bus.registerService("org.a11y.Bus"));
+  // The bus's address names a socket that nothing listens on.
+  const hbd_test::temporary_directory folder;
+  const hbd_test::environment_guard address("AT_SPI_BUS_ADDRESS");
+  setenv("AT_SPI_BUS_ADDRESS", ("unix:path=" + (folder.path() / "bus").string()).c_str(), 1);
+  auto tree = grellan::AccessibilityTree::atspi("libatspi.so.0");
+  EXPECT_TRUE(tree->applications().empty());
+  EXPECT_TRUE(tree->applications().empty());
   bus.unregisterService("org.a11y.Bus");
 }
 
