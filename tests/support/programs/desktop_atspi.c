@@ -17,13 +17,13 @@ struct node {
 #define STATE(name) (1u << ATSPI_STATE_##name)
 
 static const struct node nodes[node_count] = {
-    {-1, 0, 0, NULL, 0, 0},                                                    // the desktop
-    {0, 100, 0, NULL, 0, 0},                                                   // the shell
-    {1, 100, STATE(SHOWING) | STATE(FOCUSED), NULL, 0, 0},                     // its stage
-    {0, 200, 0, NULL, 0, 0},                                                   // the editor
-    {3, 200, STATE(SHOWING), NULL, 0, 0},                                      // a window left behind
-    {4, 200, STATE(SHOWING) | STATE(FOCUSED), "left behind", 0, 4},            // its last focus
-    {3, 200, STATE(SHOWING) | STATE(ACTIVE), NULL, 0, 0},                      // the window in use
+    {-1, 0, 0, NULL, 0, 0},                                                   // the desktop
+    {0, 100, 0, NULL, 0, 0},                                                  // the shell
+    {1, 100, STATE(SHOWING) | STATE(FOCUSED), NULL, 0, 0},                    // its stage
+    {0, 200, 0, NULL, 0, 0},                                                  // the editor
+    {3, 200, STATE(SHOWING), NULL, 0, 0},                                     // a window left behind
+    {4, 200, STATE(SHOWING) | STATE(FOCUSED), "left behind", 0, 4},           // its last focus
+    {3, 200, STATE(SHOWING) | STATE(ACTIVE), NULL, 0, 0},                     // the window in use
     {6, 200, STATE(SHOWING) | STATE(FOCUSED), "hello\nworld, again", 0, 11}}; // its focus
 
 static GObject* objects[node_count];
@@ -46,6 +46,12 @@ void atspi_set_timeout(gint value, gint startup_time) {
 }
 
 void atspi_set_main_context(GMainContext* cnx) { (void)cnx; }
+
+// Stands for a reached accessibility bus: callers only check that there is one.
+DBusConnection* atspi_get_a11y_bus(void) {
+  static char bus;
+  return (DBusConnection*)&bus;
+}
 
 AtspiAccessible* atspi_get_desktop(gint i) { return i == 0 ? (AtspiAccessible*)object_of(0) : NULL; }
 
