@@ -22,6 +22,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace grellan {
@@ -55,9 +60,40 @@ private:
 // change. No lock while the folder is missing: there is no file to keep yet.
 class FolderLock final {
 public:
-  explicit FolderLock(const QString& folder)
-      : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+  explicit FolderLock(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return;
+    }
+    // Another grellan holds it from its re-read to its rename only, but one stopped there must not hold
+    // the main thread: the wait goes to a thread of its own, and past the bound the change goes on unlocked.
+    // An abandoned wait lets the lock go as soon as it gets it.
+    struct Wait {
+      std::mutex mutex;
+      std::condition_variable done;
+      bool taken = false;
+      bool abandoned = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    std::thread([wait, fd] {
+      while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+      }
+      const std::lock_guard lock(wait->mutex);
+      if (wait->abandoned) {
+        ::close(fd);
+        return;
+      }
+      wait->taken = true;
+      wait->done.notify_one();
+    }).detach();
+    std::unique_lock lock(wait->mutex);
+    if (wait->done.wait_for(lock, std::chrono::seconds(2), [&] { return wait->taken; })) {
+      fd_ = fd;
+    } else {
+      wait->abandoned = true;
+      qCWarning(logger, "Another grellan has held %s locked for 2 seconds; the change is written without the lock",
+                qUtf8Printable(folder));
     }
   }
   ~FolderLock() {
@@ -69,7 +105,7 @@ public:
   FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-  int fd_;
+  int fd_ = -1;
 };
 
 // The settings file, shared with the programs that edit it while this one runs (an editor, a script): a

@@ -464,6 +464,22 @@ TEST(UserDefaults, a_change_waits_while_another_grellan_process_writes_and_keeps
   std::filesystem::remove(file);
 }
 
+// One that never lets it go (stopped in the middle of its write) holds up the change only for a while.
+TEST(UserDefaults, a_grellan_process_that_never_lets_the_lock_go_does_not_hold_a_change_up) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  writeSettingsFile("[General]\nvimKey=fn\n");
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  defaults.setValue("indicatorSize", 0.75);
+  const UserDefaults nextStart(grellan::makeSettingsStorage());
+  EXPECT_EQ(nextStart.doubleValue("indicatorSize"), 0.75);
+  EXPECT_EQ(nextStart.stringValue("vimKey"), QString("fn"));
+  ::close(folder);
+  std::filesystem::remove(file);
+}
+
 TEST(UserDefaults, observers_get_the_initial_value_then_every_write_and_removal_until_their_token_goes) {
   UserDefaults defaults(grellan::makeMemoryStorage());
   defaults.setValue("indicatorSize", 0.75);
