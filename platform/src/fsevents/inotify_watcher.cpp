@@ -154,6 +154,11 @@ bool inotify_watcher::build_watches() {
   returned.swap(changed_roots_);
 
   inotify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (inotify_fd_ < 0 && errno == EMFILE) {
+    // The user's inotify instances may be held by this process's own stopped streams, still closing.
+    descriptor_closer::get().wait_until_closed();
+    inotify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  }
   bool built = inotify_fd_ >= 0;
   for (std::size_t index = 0; built && index < roots_.size(); ++index) {
     built = watch_root(index, returned.count(index) != 0);
