@@ -116,6 +116,78 @@ Contents failed(const QString& path, int error, bool warn = true) {
   }
 }
 
+enum class Placed { yes, refused, failed };
+
+// Whether the file at `path` is the one open as `fd`.
+bool isOpenAs(const std::string& path, int fd) {
+  struct stat named {};
+  struct stat opened {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
+// Puts the new file, open as `ours`, in the target's place. With `replaced`, the two change places where the
+// file system can, so that the file replaced is the one at the path at that very moment, whoever put it
+// there: `replaced` gets it and may refuse it, which puts it back. Without a swap it gets the file at the
+// path just before the rename, and cannot. errno is set on failure.
+Placed putInPlace(const std::string& temporary, const QByteArray& target, int ours,
+                  const std::function<bool(int fd, bool swapped)>& replaced) {
+  if (!replaced) {
+    return ::rename(temporary.c_str(), target.constData()) == 0 ? Placed::yes : Placed::failed;
+  }
+  const auto place = [&](unsigned flags) {
+    return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.constData(), flags) == 0;
+  };
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (place(RENAME_EXCHANGE)) {
+      const int old = ::open(temporary.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+      struct stat status {};
+      const bool regular = old >= 0 && ::fstat(old, &status) == 0 && S_ISREG(status.st_mode);
+      const bool kept = regular && replaced(old, true);
+      if (old >= 0) {
+        ::close(old);
+      }
+      if (kept) {
+        ::unlink(temporary.c_str());
+        return Placed::yes;
+      }
+      // Something else than a regular file had taken the old one's place, or the writer refused the file it
+      // found: it goes back. Should that fail, nothing is removed.
+      if (!place(RENAME_EXCHANGE) || (ours >= 0 && !isOpenAs(temporary, ours))) {
+        return Placed::yes;
+      }
+      errno = regular ? 0 : EINVAL;
+      return regular ? Placed::refused : Placed::failed;
+    }
+    if (errno == ENOENT) {
+      // No file yet; one made meanwhile is swapped on the next attempt.
+      if (place(RENAME_NOREPLACE)) {
+        return Placed::yes;
+      }
+      if (errno != EEXIST) {
+        return Placed::failed;
+      }
+      continue;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+      return Placed::failed;
+    }
+    // No swap on this file system: the file at the path just before the rename.
+    const int old = ::open(target.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool renamed = ::rename(temporary.c_str(), target.constData()) == 0;
+    const int error = errno;
+    if (old >= 0) {
+      if (renamed) {
+        replaced(old, false);
+      }
+      ::close(old);
+    }
+    errno = error;
+    return renamed ? Placed::yes : Placed::failed;
+  }
+  return Placed::failed;
+}
+
 } // namespace
 
 Contents read(const QString& path) {
@@ -150,7 +222,8 @@ Contents parse(const QString& path, const std::function<bool(int fd)>& parser, b
   return {Contents::Status::read, {}, true};
 }
 
-std::optional<QString> write(const QString& path, const QByteArray& bytes) {
+std::optional<QString> write(const QString& path, const QByteArray& bytes, const std::function<bool()>& stillCurrent,
+                             const std::function<bool(int fd, bool swapped)>& replaced) {
   const QFileInfo entry(path);
   QString target = path;
   if (entry.exists()) {
@@ -186,17 +259,28 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes) {
   // Every byte must be on the disk before the rename: a full disk would otherwise leave an empty file.
   const bool written = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
   const int error = errno;
-  const bool renamed = ::close(fd) == 0 && written && ::rename(temporary.c_str(), targetName.constData()) == 0;
-  const int failure = written ? errno : error;
+  const bool closed = ::close(fd) == 0;
+  const int closeError = errno;
+  // Checked last, after the slow sync: the time left for a change to slip in is the rename's own.
+  bool current = !written || !closed || !stillCurrent || stillCurrent();
+  const Placed placed =
+      closed && written && current ? putInPlace(temporary, targetName, lock, replaced) : Placed::failed;
+  current = current && placed != Placed::refused;
+  const bool renamed = placed == Placed::yes;
+  const int failure = !written ? error : !closed ? closeError : errno;
   if (!renamed) {
     ::unlink(temporary.c_str());
   }
   if (lock >= 0) {
     ::close(lock);
   }
+  if (!current) {
+    return QString("%1 changed while it was being written").arg(target);
+  }
   if (!renamed) {
     return QString("cannot write %1: %2").arg(target, errorText(failure));
   }
+
   // The file is in place: a folder that cannot be synced is a warning, not a failed write.
   const auto outermostMade =
       madeFolders.isEmpty() ? std::nullopt : std::optional<std::string>(madeFolders.front().toStdString());

@@ -42,7 +42,16 @@ Contents parse(const QString& path, const std::function<bool(int fd)>& parser, b
 // left beside the file. Creates its missing folders for the user only; the file keeps the old one's mode (new: the
 // user's only), never writable by others. Refuses when something else than a regular file stands
 // there. The error's description on failure.
-std::optional<QString> write(const QString& path, const QByteArray& bytes);
+// For a writer that merged its change into what the file held: with `stillCurrent`, the rename waits for its
+// answer and happens only when it is true (nobody replaced or changed the file meanwhile); on false the old
+// file stays and the write fails. With `replaced`, the new file and the old one change places in one step
+// where the file system can, and `replaced` gets the file thus replaced, open for reading (whoever put it
+// there last), with `swapped` true: answering false puts it back, and the write fails as with
+// `stillCurrent`. Where no swap is possible it gets the file at the path just before the rename, with
+// `swapped` false, and its answer is not heard. Nothing when there was no file.
+std::optional<QString> write(const QString& path, const QByteArray& bytes,
+                             const std::function<bool()>& stillCurrent = {},
+                             const std::function<bool(int fd, bool swapped)>& replaced = {});
 
 // Renames the file to the first free name of `path` + `suffix`, then `.2`, `.3` ... appended; never
 // over an existing file. The new path, or nothing when no name was free or the rename failed.

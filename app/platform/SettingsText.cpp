@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QStringList>
 
-#include <utility>
+#include <optional>
 
 namespace grellan {
 namespace {
@@ -82,14 +82,140 @@ bool isScalar(const QString& text) {
   return number || text == "true" || text == "false";
 }
 
+// An INI file's lines as QSettings reads them: the key of each entry as withSetting writes it, with its
+// section's name unless the section is [General] (or the lines before any).
+struct IniFile {
+  struct Section {
+    qsizetype header; // -1 for the lines before any section
+    bool general;
+  };
+  struct Entry {
+    QString key;
+    QString name; // the key as the line holds it, without its section's name
+    QString value;
+    qsizetype first;
+    qsizetype last; // a line ending in a backslash goes on in the next one
+    qsizetype section;
+  };
+
+  explicit IniFile(const QByteArray& text) : lines(text.split('\n')) {
+    sections.append({-1, true});
+    QString prefix;
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+      const QString line = QString::fromUtf8(lines[index]).trimmed();
+      if (line.startsWith(';') || line.startsWith('#')) {
+        continue;
+      }
+      if (line.startsWith('[')) {
+        const bool general = line.compare("[General]", Qt::CaseInsensitive) == 0;
+        prefix = general ? QString() : line.mid(1, line.indexOf(']') - 1).trimmed() + '\\';
+        sections.append({index, general});
+        continue;
+      }
+      const qsizetype first = index;
+      while (index + 1 < lines.size() && QString::fromUtf8(lines[index]).trimmed().endsWith('\\')) {
+        ++index;
+      }
+      if (const qsizetype equals = line.indexOf('='); equals >= 0) {
+        const QString name = line.left(equals).trimmed();
+        entries.append({prefix + name, name, line.mid(equals + 1).trimmed(), first, index, sections.size() - 1});
+      }
+    }
+  }
+
+  // Where a new entry of [General] goes: after the last entry of its first section, else after that
+  // header; without one, after the last entry before any section. Nothing when there is neither.
+  std::optional<qsizetype> endOfGeneral() const {
+    qsizetype general = 0;
+    std::optional<qsizetype> end;
+    for (qsizetype section = 1; section < sections.size(); ++section) {
+      if (sections[section].general) {
+        general = section;
+        end = sections[section].header + 1;
+        break;
+      }
+    }
+    for (const Entry& entry : entries) {
+      if (entry.section == general) {
+        end = entry.last + 1;
+      }
+    }
+    return end;
+  }
+
+  QList<QByteArray> lines;
+  QList<Section> sections;
+  QList<Entry> entries;
+};
+
 } // namespace
 
-QByteArray settingsText(const QMap<QString, QVariant>& values, const QSet<QString>& scalarKeys) {
-  QString text = "[General]\n";
-  for (auto entry = values.constBegin(); entry != values.constEnd(); ++entry) {
-    text += escapedKey(entry.key()) + '=' + settingsValueText(entry.value(), scalarKeys.contains(entry.key())) + '\n';
+QByteArray withSetting(const QByteArray& text, const QString& key, const std::optional<QString>& valueText) {
+  return withEntry(text, escapedKey(key), valueText);
+}
+
+QByteArray withEntry(const QByteArray& text, const QString& name, const std::optional<QString>& valueText) {
+  IniFile file(text);
+  QList<QByteArray>& lines = file.lines;
+  const QByteArray lineEnd = lines.front().endsWith('\r') ? "\r" : "";
+  const auto line = [&](const QString& held) {
+    return (held + '=' + valueText.value_or(QString())).toUtf8() + lineEnd;
+  };
+  bool found = false;
+  // From the last entry back, so that the earlier ones keep their lines' places.
+  for (auto held = file.entries.crbegin(); held != file.entries.crend(); ++held) {
+    if (held->key != name) {
+      continue;
+    }
+    found = true;
+    lines.remove(held->first, held->last - held->first + 1);
+    if (valueText) {
+      lines.insert(held->first, line(held->name));
+    }
   }
-  return text.toUtf8();
+  if (found || !valueText) {
+    return lines.join('\n');
+  }
+  if (const auto end = file.endOfGeneral()) {
+    lines.insert(*end, line(name));
+  } else if (file.sections.size() > 1) {
+    // Before the first section, as QSettings writes [General]; configparser takes no key outside a section.
+    lines.insert(file.sections[1].header, 3, lineEnd);
+    lines[file.sections[1].header] = "[General]" + lineEnd;
+    lines[file.sections[1].header + 1] = line(name);
+  } else {
+    // The last line ends, and the new ones come after it.
+    if (!lines.back().isEmpty()) {
+      lines.append(QByteArray());
+    }
+    lines.insert(lines.size() - 1, "[General]" + lineEnd);
+    lines.insert(lines.size() - 1, line(name));
+  }
+  return lines.join('\n');
+}
+
+QMap<QString, std::optional<QString>> changedEntries(const QByteArray& before, const QByteArray& after) {
+  const auto entries = [](const QByteArray& text) {
+    QMap<QString, QString> values;
+    for (const IniFile::Entry& entry : IniFile(text).entries) {
+      values.insert(entry.key, entry.value);
+    }
+    return values;
+  };
+  const auto was = entries(before);
+  const auto now = entries(after);
+  QMap<QString, std::optional<QString>> changed;
+  for (auto entry = now.constBegin(); entry != now.constEnd(); ++entry) {
+    if (was.value(entry.key(), QString()) != entry.value() || !was.contains(entry.key())) {
+      changed.insert(entry.key(), entry.value());
+    }
+  }
+  for (auto entry = was.constBegin(); entry != was.constEnd(); ++entry) {
+    if (!now.contains(entry.key())) {
+      changed.insert(entry.key(), std::nullopt);
+    }
+  }
+  return changed;
 }
 
 QString settingsValueText(const QVariant& value, bool scalar) {
@@ -99,32 +225,11 @@ QString settingsValueText(const QVariant& value, bool scalar) {
 }
 
 QSet<QString> scalarKeys(const QByteArray& text, const QStringList& keys) {
-  // Whether each key holds a bare scalar, by the key as settingsText writes it: a key of another section
-  // than [General] (or the lines before any) comes with its section's name; the last line of a key counts,
-  // as in QSettings.
+  // Whether each key holds a bare scalar; the last line of a key counts, as in QSettings.
   QHash<QString, bool> scalar;
-  QString section;
-  bool continued = false;
-  for (const QByteArray& rawLine : text.split('\n')) {
-    const QString line = QString::fromUtf8(rawLine).trimmed();
-    // A line ending in a backslash goes on in the next one, which is no key of its own.
-    const bool wasContinued = std::exchange(continued, line.endsWith('\\'));
-    if (wasContinued) {
-      continue;
-    }
-    if (line.startsWith('[')) {
-      const bool general = line.compare("[General]", Qt::CaseInsensitive) == 0;
-      section = general ? QString() : line.mid(1, line.indexOf(']') - 1).trimmed() + '\\';
-      continue;
-    }
-    const qsizetype equals = line.indexOf('=');
-    if (equals < 0) {
-      continue;
-    }
+  for (const IniFile::Entry& entry : IniFile(text).entries) {
     // Outside quotes a semicolon starts a comment.
-    const QString value = line.mid(equals + 1).trimmed();
-    scalar.insert(section + line.left(equals).trimmed(),
-                  !value.startsWith('"') && isScalar(value.section(';', 0, 0).trimmed()));
+    scalar.insert(entry.key, !entry.value.startsWith('"') && isScalar(entry.value.section(';', 0, 0).trimmed()));
   }
   QSet<QString> result;
   for (const QString& key : keys) {

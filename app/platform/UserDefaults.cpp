@@ -23,11 +23,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
+#include <vector>
 
 namespace grellan {
 namespace {
@@ -55,45 +53,57 @@ private:
   QMap<QString, QVariant> values_;
 };
 
-// Held while this program re-reads the settings file and writes its change, so two grellan processes never
-// write over each other's change. Editors and scripts take no lock: what they write is read before the next
-// change. No lock while the folder is missing: there is no file to keep yet.
+bool sameTime(const timespec& one, const timespec& other) {
+  return one.tv_sec == other.tv_sec && one.tv_nsec == other.tv_nsec;
+}
+
+// What tells one state of the settings file from another: a replacement changes the identity, a change in
+// place the size or the times.
+struct FileState {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  static FileState of(const struct stat& status) {
+    return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+  }
+
+  // The file at `path` now; nothing when that cannot be told.
+  static std::optional<FileState> at(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0) {
+      return of(status);
+    }
+    return errno == ENOENT || errno == ENOTDIR ? std::optional(FileState{}) : std::nullopt;
+  }
+
+  friend bool operator==(const FileState& one, const FileState& other) {
+    return one.exists == other.exists && one.device == other.device && one.inode == other.inode &&
+           one.size == other.size && sameTime(one.modified, other.modified) && sameTime(one.changed, other.changed);
+  }
+};
+
+// Taken, without waiting, while this program re-reads the settings file and writes its changes, so two
+// grellan processes never write over each other's change. Editors and scripts take no lock: a write checks
+// before its rename that they changed nothing. No lock while the folder is missing: there is no file to keep
+// yet.
 class FolderLock final {
 public:
-  explicit FolderLock(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      fd_ = fd;
+  explicit FolderLock(const QString& folder)
+      : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) {
       return;
     }
-    // Another grellan holds it from its re-read to its rename only, but one stopped there must not hold
-    // the main thread: the wait goes to a thread of its own, and past the bound the change goes on unlocked.
-    // An abandoned wait lets the lock go as soon as it gets it.
-    struct Wait {
-      std::mutex mutex;
-      std::condition_variable done;
-      bool taken = false;
-      bool abandoned = false;
-    };
-    auto wait = std::make_shared<Wait>();
-    std::thread([wait, fd] {
-      while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-      }
-      const std::lock_guard lock(wait->mutex);
-      if (wait->abandoned) {
-        ::close(fd);
-        return;
-      }
-      wait->taken = true;
-      wait->done.notify_one();
-    }).detach();
-    std::unique_lock lock(wait->mutex);
-    if (wait->done.wait_for(lock, std::chrono::seconds(2), [&] { return wait->taken; })) {
-      fd_ = fd;
-    } else {
-      wait->abandoned = true;
-      qCWarning(logger, "Another grellan has held %s locked for 2 seconds; the change is written without the lock",
-                qUtf8Printable(folder));
+    int result = 0;
+    while ((result = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (result != 0) {
+      ::close(fd_);
+      fd_ = -1;
+      held_ = false;
     }
   }
   ~FolderLock() {
@@ -104,76 +114,273 @@ public:
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
+  bool held() const { return held_; }
+
 private:
-  int fd_ = -1;
+  int fd_;
+  bool held_ = true;
 };
 
-// The settings file, shared with the programs that edit it while this one runs (an editor, a script): a
-// change re-reads the file and writes its key over what the file holds now, keeping every other key, and a
-// change made elsewhere is taken in once the file or its folder reports it, as if made here. The file is read
+// The settings file, shared with the programs that edit it while this one runs (an editor, a script, another
+// grellan): a change takes effect here at once and is written once the folder's lock is free, over what the
+// file holds then, as an edit of its own key's line; every other line stays as its program wrote it. A change
+// made elsewhere is taken in once the file or its folder reports it, as if made here. The file is read
 // through ReplaceableFile (QSettings would open a FIFO at the path blocking, and read the file again whenever
 // it changed). With no room for a file, the values set in this run still hold for it.
 class SettingsStorage final : public UserDefaultsStorage {
 public:
   SettingsStorage() : path_(configurationFolder() + "/grellan/grellan.conf"), folder_(QFileInfo(path_).absolutePath()) {
     reload();
-    // The watches need the main thread's event loop; a store made before it follows no changes from elsewhere.
+    // The watches and the retries need the main thread's event loop; a store made before it follows no
+    // changes from elsewhere and writes a change only while the lock is free.
     if (QCoreApplication::instance() != nullptr) {
-      watcher_.emplace();
-      // Editors write a file in several steps: it is read once they are done.
-      settle_.setSingleShot(true);
-      settle_.setInterval(100);
-      QObject::connect(&*watcher_, &QFileSystemWatcher::fileChanged, &settle_, qOverload<>(&QTimer::start));
-      QObject::connect(&*watcher_, &QFileSystemWatcher::directoryChanged, &settle_, qOverload<>(&QTimer::start));
-      QObject::connect(&settle_, &QTimer::timeout, &settle_, [this] {
-        follow();
-        announce(reload());
-      });
-      follow();
+      retry_.setSingleShot(true);
+      retry_.setInterval(250);
+      QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { save(); });
+      replacedCheck_.setSingleShot(true);
+      replacedCheck_.setInterval(replacedWatch);
+      QObject::connect(&replacedCheck_, &QTimer::timeout, &replacedCheck_, [this] { save(); });
+      startFollowing();
     }
   }
 
+  ~SettingsStorage() override {
+    // Nobody is left to tell of changes found now.
+    changedElsewhere_ = nullptr;
+    for (Replaced& file : replaced_) {
+      file.due = {};
+    }
+    save();
+    for (const Replaced& file : replaced_) {
+      ::close(file.fd);
+    }
+    if (waitingForLock_) {
+      qCWarning(logger, "%s stayed locked by another program; the last changes of the settings were not saved",
+                qUtf8Printable(path_));
+    }
+  }
+
+  SettingsStorage(const SettingsStorage&) = delete;
+  SettingsStorage& operator=(const SettingsStorage&) = delete;
+
   std::optional<QVariant> read(const QString& key) const override { return values_.read(key); }
 
-  void write(const QString& key, const QVariant& value) override {
-    change(key, [&] { values_.write(key, value); });
-  }
+  void write(const QString& key, const QVariant& value) override { change(key, value); }
 
-  void remove(const QString& key) override {
-    change(key, [&] { values_.remove(key); });
-  }
+  void remove(const QString& key) override { change(key, std::nullopt); }
 
   bool storedAsText(const QString& key) const override { return !scalarKeys_.contains(key); }
 
-  void onChangedElsewhere(std::function<void(const QStringList&)> changed) override {
-    changedElsewhere_ = std::move(changed);
+  void onChangedElsewhere(const std::function<void(const QStringList&)>& changed) override {
+    changedElsewhere_ = changed;
   }
 
 private:
-  // The key's change over what the file holds now. Changes found in the file reach their observers once the
-  // lock is let go, since an observer may change a key in turn.
-  void change(const QString& key, const std::function<void()>& edit) {
+  // Editors write a file in several steps: it is read once they are done. Watches the file and its folder.
+  void startFollowing() {
+    watcher_.emplace();
+    settle_.setSingleShot(true);
+    settle_.setInterval(100);
+    QObject::connect(&*watcher_, &QFileSystemWatcher::fileChanged, &settle_, qOverload<>(&QTimer::start));
+    QObject::connect(&*watcher_, &QFileSystemWatcher::directoryChanged, &settle_, qOverload<>(&QTimer::start));
+    QObject::connect(&settle_, &QTimer::timeout, &settle_, [this] {
+      follow();
+      announce(reload());
+      save();
+    });
+    follow();
+  }
+
+  void change(const QString& key, const std::optional<QVariant>& value) {
+    pending_.insert(key, value);
+    overlay(values_, scalarKeys_, key, value);
+    save();
+  }
+
+  static void overlay(MemoryStorage& values, QSet<QString>& scalarKeys, const QString& key,
+                      const std::optional<QVariant>& value) {
+    if (value) {
+      values.write(key, *value);
+    } else {
+      values.remove(key);
+    }
+    scalarKeys.remove(key);
+  }
+
+  // Writes the changes not yet written, unless another program holds the lock: they then wait, in this
+  // program's values already, for the lock's next try. Changes found in the file reach their observers once
+  // the lock is let go, since an observer may change a key in turn.
+  void save() {
+    if (pending_.isEmpty() && recovered_.isEmpty() && replaced_.empty()) {
+      return;
+    }
     QStringList changed;
     {
       const FolderLock lock(folder_);
-      changed = reload();
-      changed.removeAll(key);
-      edit();
-      scalarKeys_.remove(key);
-      save();
+      if (lock.held()) {
+        takeOverReplaced();
+      }
+      if (lock.held() && pending_.isEmpty() && recovered_.isEmpty()) {
+        return;
+      }
+      if (!lock.held()) {
+        if (!waitingForLock_) {
+          qCInfo(logger, "Another program holds %s locked; the change is saved once it lets go",
+                 qUtf8Printable(folder_));
+        }
+        waitingForLock_ = true;
+        if (QCoreApplication::instance() != nullptr) {
+          retry_.start();
+        }
+        return;
+      }
+      waitingForLock_ = false;
+      // A program that keeps changing the file in place between each re-read and rename gets the next try.
+      std::optional<QString> error;
+      bool superseded = true;
+      for (int attempt = 0; attempt < 10 && superseded; ++attempt) {
+        changed += reload();
+        superseded = false;
+        error = writePending(superseded);
+      }
+      if (superseded) {
+        if (QCoreApplication::instance() != nullptr) {
+          retry_.start();
+        }
+      } else {
+        // Once until a save succeeds again: a slider's drag writes many times.
+        if (error && !saveFailing_) {
+          qCWarning(logger, "Cannot save the settings to %s: %s", qUtf8Printable(path_), qUtf8Printable(*error));
+        }
+        saveFailing_ = error.has_value();
+      }
     }
     if (watcher_) {
       follow();
     }
+    changed.removeDuplicates();
     announce(changed);
   }
 
-  // Takes in what the file holds now, unless it cannot be read: the values then stay, and a regular file is
-  // kept aside before the next save. The keys whose values changed.
+  // The pending changes over the file's text as last read; `superseded` when the file changed since.
+  std::optional<QString> writePending(bool& superseded) {
+    if (unreadable_) {
+      const auto aside = ReplaceableFile::keepAside(path_, ".unreadable");
+      if (!aside) {
+        return QString("it cannot be read and could not be kept aside");
+      }
+      qCWarning(logger, "%s could not be read; it is kept as %s", qUtf8Printable(path_), qUtf8Printable(*aside));
+      unreadable_ = false;
+      readFailing_ = false;
+      seen_ = QByteArray();
+      state_ = FileState{};
+    }
+    QByteArray text = text_;
+    // What the swap below finds goes to recovered_ anew.
+    const auto takingOver = std::exchange(recovered_, {});
+    for (auto entry = takingOver.constBegin(); entry != takingOver.constEnd(); ++entry) {
+      text = withEntry(text, entry.key(), entry.value());
+    }
+    for (auto change = pending_.constBegin(); change != pending_.constEnd(); ++change) {
+      text = withSetting(text, change.key(),
+                         change.value() ? std::optional(settingsValueText(*change.value(), false)) : std::nullopt);
+    }
+    const QByteArray readText = text_;
+    auto error = ReplaceableFile::write(
+        path_, text,
+        [&] {
+          superseded = FileState::at(path_) != state_;
+          return !superseded;
+        },
+        [&](int old, bool swapped) {
+          superseded = !isAsRead(old, readText);
+          // One put back is read anew; from one replaced for good, what its program changed is taken over.
+          if (superseded && !swapped) {
+            takeOver(old, readText);
+          }
+          return !superseded || !swapped;
+        });
+    if (error) {
+      for (auto entry = takingOver.constBegin(); entry != takingOver.constEnd(); ++entry) {
+        if (!recovered_.contains(entry.key())) {
+          recovered_.insert(entry.key(), entry.value());
+        }
+      }
+      return error;
+    }
+    // Entries taken over from elsewhere reach this program's values when the file is read next, as a change
+    // made elsewhere.
+    seen_ = takingOver.isEmpty() && recovered_.isEmpty() ? std::optional(text) : std::nullopt;
+    text_ = text;
+    // Written over another program's file, they are written once more over the entries it changed.
+    if (!superseded) {
+      pending_.clear();
+    }
+    return std::nullopt;
+  }
+
+  // Whether the file just replaced is the one read, as it was read, holding `readText`. If so, it is watched a
+  // while longer.
+  bool isAsRead(int old, const QByteArray& readText) {
+    struct stat status {};
+    if (::fstat(old, &status) != 0) {
+      return true;
+    }
+    const FileState was = FileState::of(status);
+    // The swap itself changed the change time.
+    if (state_ && state_->exists && was.device == state_->device && was.inode == state_->inode &&
+        was.size == state_->size && sameTime(was.modified, state_->modified)) {
+      if (const int kept = ::fcntl(old, F_DUPFD_CLOEXEC, 0); kept >= 0) {
+        replaced_.push_back({kept, was, readText, std::chrono::steady_clock::now() + replacedWatch});
+        if (QCoreApplication::instance() != nullptr && !replacedCheck_.isActive()) {
+          replacedCheck_.start();
+        }
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // Takes over the entries another program changed in `fd`, a file that held `readText` when this program read it.
+  void takeOver(int fd, const QByteArray& readText) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+      return;
+    }
+    if (const auto text = platform::files::read_all(fd, static_cast<std::size_t>(ReplaceableFile::maximumSize))) {
+      const auto changed = changedEntries(readText, QByteArray::fromStdString(*text));
+      for (auto entry = changed.constBegin(); entry != changed.constEnd(); ++entry) {
+        recovered_.insert(entry.key(), entry.value());
+      }
+    }
+  }
+
+  // Takes over what others wrote to replaced files once they were watched long enough, or all of them when
+  // too many are held. Under the lock.
+  void takeOverReplaced() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!replaced_.empty() && (replaced_.size() > maximumReplaced || replaced_.front().due <= now)) {
+      const Replaced file = replaced_.front();
+      replaced_.erase(replaced_.begin());
+      struct stat status {};
+      if (::fstat(file.fd, &status) == 0 &&
+          (status.st_size != file.state.size || !sameTime(status.st_mtim, file.state.modified))) {
+        takeOver(file.fd, file.text);
+      }
+      ::close(file.fd);
+    }
+    if (!replaced_.empty() && QCoreApplication::instance() != nullptr && !replacedCheck_.isActive()) {
+      replacedCheck_.start();
+    }
+  }
+
+  // Takes in what the file holds now, with the changes not yet written over it, unless it cannot be read:
+  // the values then stay, and a regular file is kept aside before the next save. The keys whose values
+  // changed.
   QStringList reload() {
     std::optional<QByteArray> bytes;
     MemoryStorage values;
     QSet<QString> scalarKeys;
+    state_.reset();
     const auto contents = ReplaceableFile::parse(
         path_, [&](int fd) { return readSettings(fd, bytes, values, scalarKeys); }, !readFailing_);
     readFailing_ = contents.status == ReplaceableFile::Contents::Status::unreadable;
@@ -185,11 +392,16 @@ private:
     // A missing file holds no settings, as an empty one.
     if (contents.status == ReplaceableFile::Contents::Status::absent) {
       bytes = QByteArray();
+      state_ = FileState{};
     }
     if (bytes == seen_) {
       return {};
     }
     seen_ = bytes;
+    text_ = *bytes;
+    for (auto change = pending_.constBegin(); change != pending_.constEnd(); ++change) {
+      overlay(values, scalarKeys, change.key(), change.value());
+    }
     QStringList changed;
     const auto textOf = [](const MemoryStorage& storage, const QSet<QString>& scalar, const QString& key) {
       const auto value = storage.read(key);
@@ -210,20 +422,24 @@ private:
   // Reads the open file into `values`, unless its bytes are those seen last; hands the bytes out.
   // QSettings opens a path, here the one that names the open file, and takes what it read as a whole.
   bool readSettings(int fd, std::optional<QByteArray>& bytes, MemoryStorage& values, QSet<QString>& scalar) {
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+      return false;
+    }
     const auto text = platform::files::read_all(fd, static_cast<std::size_t>(ReplaceableFile::maximumSize));
     if (!text) {
       return false;
     }
+    state_ = FileState::of(opened);
     bytes = QByteArray::fromStdString(*text);
     if (bytes == seen_) {
       return true;
     }
     const QString openFile = QString("/proc/self/fd/%1").arg(fd);
     // Without /proc that name leads nowhere, and QSettings would read no settings at all from it.
-    struct stat opened {};
     struct stat named {};
-    if (::fstat(fd, &opened) != 0 || ::stat(QFile::encodeName(openFile).constData(), &named) != 0 ||
-        opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+    if (::stat(QFile::encodeName(openFile).constData(), &named) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino) {
       return false;
     }
     bool read = false;
@@ -245,32 +461,6 @@ private:
       const QSettings forget(openFile, QSettings::IniFormat);
     }
     return read;
-  }
-
-  void save() {
-    std::optional<QString> error;
-    if (unreadable_) {
-      if (const auto aside = ReplaceableFile::keepAside(path_, ".unreadable")) {
-        qCWarning(logger, "%s could not be read; it is kept as %s", qUtf8Printable(path_), qUtf8Printable(*aside));
-        unreadable_ = false;
-        readFailing_ = false;
-        seen_ = QByteArray();
-      } else {
-        error = QString("it cannot be read and could not be kept aside");
-      }
-    }
-    if (!unreadable_) {
-      const QByteArray text = settingsText(values_.values(), scalarKeys_);
-      error = ReplaceableFile::write(path_, text);
-      if (!error) {
-        seen_ = text;
-      }
-    }
-    // Once until a save succeeds again: a slider's drag writes many times.
-    if (error && !saveFailing_) {
-      qCWarning(logger, "Cannot save the settings to %s: %s", qUtf8Printable(path_), qUtf8Printable(*error));
-    }
-    saveFailing_ = error.has_value();
   }
 
   // Watches the file and its folder, or the folder above while there is none. Renewed after each change: a
@@ -309,12 +499,35 @@ private:
   MemoryStorage values_;
   // Keys whose value the file holds as a number or a Boolean, though it reads as text.
   QSet<QString> scalarKeys_;
+  // Changes set here and not yet written, by key: nothing for a removal.
+  QMap<QString, std::optional<QVariant>> pending_;
   // The file's bytes as last read or written, empty for a missing file; nothing while it cannot be read.
   std::optional<QByteArray> seen_;
+  // The text the pending changes are written over: the file's as last read or written, kept while it cannot be
+  // read.
+  QByteArray text_;
+  // The file as last read; nothing when it could not be.
+  std::optional<FileState> state_;
+  // A file this program replaced, held for a while: a program that opened it just before the rename (echo >>)
+  // may write to it just after, and what it wrote then is taken over into the file.
+  struct Replaced {
+    int fd;
+    FileState state; // when it was checked before the rename
+    QByteArray text; // what it held then
+    std::chrono::steady_clock::time_point due;
+  };
+  static constexpr std::chrono::milliseconds replacedWatch{250};
+  static constexpr std::size_t maximumReplaced = 32;
+  std::vector<Replaced> replaced_;
+  // Entries others wrote to replaced files, by name in the file, not yet written.
+  QMap<QString, std::optional<QString>> recovered_;
   bool unreadable_ = false;
   bool readFailing_ = false;
   bool saveFailing_ = false;
+  bool waitingForLock_ = false;
   std::function<void(const QStringList&)> changedElsewhere_;
+  QTimer replacedCheck_;
+  QTimer retry_;
   QTimer settle_;
   std::optional<QFileSystemWatcher> watcher_;
 };

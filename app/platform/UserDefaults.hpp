@@ -25,7 +25,7 @@ public:
   virtual bool storedAsText(const QString& key) const = 0;
   // `changed` is called with the keys whose values another program changed, once the storage holds the new
   // values. A storage nothing else writes never calls it.
-  virtual void onChangedElsewhere(std::function<void(const QStringList& keys)> changed) { (void)changed; }
+  virtual void onChangedElsewhere(const std::function<void(const QStringList& keys)>& changed) { (void)changed; }
 };
 
 // The QSettings file $XDG_CONFIG_HOME/grellan/grellan.conf, shared with the programs that edit it.

@@ -6,6 +6,7 @@
 #include "support/app/platform/odd_files.hpp"
 #include "support/app/platform/wait.hpp"
 #include "support/files.hpp"
+#include "support/process_counts.hpp"
 #include "support/watchdog.hpp"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +31,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -406,7 +409,9 @@ TEST(UserDefaults, a_change_here_writes_its_key_over_what_the_file_holds_now_and
   EXPECT_EQ(deliveries.of("indicatorSize"), std::vector<std::optional<QString>>{"0.75"});
   EXPECT_EQ(defaults.integerValue("indicatorLocation"), 5);
 
-  hbd_test::write_file(file, hbd_test::read_file(file) + "vimKey=right_command\n");
+  std::string edited = hbd_test::read_file(file);
+  edited.replace(edited.find("vimKey=fn"), 9, "vimKey=right_command");
+  hbd_test::write_file(file, edited);
   defaults.remove("indicatorLocation");
   const UserDefaults nextStart(grellan::makeSettingsStorage());
   EXPECT_FALSE(nextStart.value("indicatorLocation"));
@@ -420,63 +425,204 @@ TEST(UserDefaults, a_change_here_writes_its_key_over_what_the_file_holds_now_and
   std::filesystem::remove(file);
 }
 
-// Whether someone waited for a lock on the folder within the deadline: /proc/locks lists each waiter.
+// Whether anyone waits for a lock on the folder now: /proc/locks lists each waiter.
 bool lockWaitedFor(const std::filesystem::path& folder) {
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) {
     return false;
   }
   const std::string inode = ":" + std::to_string(status.st_ino) + " ";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::istringstream locks(hbd_test::read_file("/proc/locks"));
-    for (std::string line; std::getline(locks, line);) {
-      if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) {
-        return true;
-      }
+  std::istringstream locks(hbd_test::read_file("/proc/locks"));
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) {
+      return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
 }
 
-// Another grellan process writing the file holds its folder's lock: a change here waits for it, then writes
-// its key over what that process wrote.
-TEST(UserDefaults, a_change_waits_while_another_grellan_process_writes_and_keeps_what_it_wrote) {
+// Another program holding the settings folder's lock, as a grellan process does from its re-read to its rename.
+class LockHolder final {
+public:
+  explicit LockHolder(const std::filesystem::path& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+  }
+  ~LockHolder() { release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  void release() {
+    if (fd_ >= 0) {
+      ::close(std::exchange(fd_, -1));
+    }
+  }
+
+private:
+  int fd_;
+};
+
+// One that never lets it go (stopped in the middle of its write) holds up neither the main thread nor the
+// changes' observers, takes nothing that piles up, and no change is written without the lock.
+TEST(UserDefaults, changes_made_while_another_program_holds_the_lock_wait_for_it_without_waiting_here) {
   const std::filesystem::path file = settingsFile().toStdString();
   writeSettingsFile("[General]\nvimKey=fn\n");
   UserDefaults defaults(grellan::makeSettingsStorage());
-  const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(folder, 0);
-  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
-  bool waited = false;
-  std::thread otherWriter([&] {
-    waited = lockWaitedFor(file.parent_path());
-    hbd_test::replace_file(file, "[General]\nvimKey=fn\nindicatorLocation=5\n");
-    ::close(folder);
-  });
-  defaults.setValue("indicatorSize", 0.75);
-  otherWriter.join();
-  EXPECT_TRUE(waited);
-  const UserDefaults nextStart(grellan::makeSettingsStorage());
-  EXPECT_EQ(nextStart.integerValue("indicatorLocation"), 5);
-  EXPECT_EQ(nextStart.doubleValue("indicatorSize"), 0.75);
+  Deliveries deliveries(defaults, {"indicatorSize"});
+  LockHolder holder(file.parent_path());
+  const std::size_t threads = hbd_test::thread_count();
+  const std::size_t descriptors = hbd_test::descriptor_count();
+  for (const double size : {0.1, 0.2, 0.3, 0.4, 0.5}) {
+    defaults.setValue("indicatorSize", size);
+    EXPECT_FALSE(lockWaitedFor(file.parent_path()));
+  }
+  EXPECT_EQ(deliveries.of("indicatorSize").size(), 5u);
+  EXPECT_EQ(defaults.doubleValue("indicatorSize"), 0.5);
+  EXPECT_EQ(hbd_test::thread_count_down_to(threads), threads);
+  EXPECT_EQ(hbd_test::descriptor_count(), descriptors);
+  // The retries go on while it holds the lock, and leave the file alone.
+  const auto retried = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  grellan_test::waitUntil([&] { return std::chrono::steady_clock::now() > retried; });
+  EXPECT_EQ(hbd_test::read_file(file), "[General]\nvimKey=fn\n");
+  EXPECT_EQ(hbd_test::descriptor_count(), descriptors);
+
+  holder.release();
+  EXPECT_TRUE(grellan_test::waitUntil(
+      [&] { return hbd_test::read_file(file) == "[General]\nvimKey=fn\nindicatorSize=0.5\n"; }));
+  EXPECT_EQ(deliveries.of("indicatorSize").size(), 5u);
   std::filesystem::remove(file);
 }
 
-// One that never lets it go (stopped in the middle of its write) holds up the change only for a while.
-TEST(UserDefaults, a_grellan_process_that_never_lets_the_lock_go_does_not_hold_a_change_up) {
+// Another grellan process holds the lock while it re-reads the file and writes its own change: a change here
+// is written after it, over what it wrote.
+TEST(UserDefaults, a_change_made_while_another_grellan_process_writes_keeps_what_it_wrote) {
   const std::filesystem::path file = settingsFile().toStdString();
   writeSettingsFile("[General]\nvimKey=fn\n");
   UserDefaults defaults(grellan::makeSettingsStorage());
-  const int folder = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(folder, 0);
-  ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+  Deliveries deliveries(defaults, {"indicatorLocation", "indicatorSize"});
+  LockHolder holder(file.parent_path());
+  const std::string read = hbd_test::read_file(file);
   defaults.setValue("indicatorSize", 0.75);
-  const UserDefaults nextStart(grellan::makeSettingsStorage());
-  EXPECT_EQ(nextStart.doubleValue("indicatorSize"), 0.75);
-  EXPECT_EQ(nextStart.stringValue("vimKey"), QString("fn"));
-  ::close(folder);
+  hbd_test::replace_file(file, read + "indicatorLocation=5\n");
+  holder.release();
+  EXPECT_TRUE(grellan_test::waitUntil(
+      [&] { return hbd_test::read_file(file) == "[General]\nvimKey=fn\nindicatorLocation=5\nindicatorSize=0.75\n"; }));
+  EXPECT_EQ(defaults.doubleValue("indicatorSize"), 0.75);
+  EXPECT_EQ(deliveries.of("indicatorLocation"), std::vector<std::optional<QString>>{"5"});
+  EXPECT_EQ(deliveries.of("indicatorSize"), std::vector<std::optional<QString>>{"0.75"});
+  std::filesystem::remove(file);
+}
+
+// Programs that add their keys while changes are written here, by replacing the file (sed -i, an editor) or
+// by appending to it (echo >>): each change here is written over the file it read, or read again.
+TEST(UserDefaults, keys_other_programs_add_while_changes_are_written_here_are_all_kept) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const struct {
+    const char* name;
+    std::function<void(const std::string& line)> add;
+  } writers[] = {
+      {"replacing",
+       [&file](const std::string& line) { hbd_test::replace_file(file, hbd_test::read_file(file) + line); }},
+      {"appending",
+       [&file](const std::string& line) {
+         const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+         ASSERT_GE(fd, 0);
+         ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+         ::close(fd);
+       }},
+  };
+  constexpr int added = 150;
+  for (const auto& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    std::atomic<bool> done = false;
+    std::thread other([&] {
+      for (int key = 0; key < added; ++key) {
+        writer.add("other" + std::to_string(key) + "=" + std::to_string(key) + "\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      done = true;
+    });
+    for (int step = 0; !done; ++step) {
+      defaults.setValue("indicatorAlpha", step % 100 / 100.0);
+    }
+    other.join();
+    defaults.setValue("indicatorAlpha", 1.5);
+    // An append that came a moment after a rename here is taken over a moment later.
+    const auto kept = [] {
+      const UserDefaults nextStart(grellan::makeSettingsStorage());
+      int count = 0;
+      for (int key = 0; key < added; ++key) {
+        count += nextStart.integerValue(QString("other%1").arg(key)) == key ? 1 : 0;
+      }
+      return count;
+    };
+    grellan_test::waitUntil([&] { return kept() == added; });
+    EXPECT_EQ(kept(), added);
+    const UserDefaults nextStart(grellan::makeSettingsStorage());
+    EXPECT_EQ(nextStart.doubleValue("indicatorAlpha"), 1.5);
+    EXPECT_EQ(nextStart.stringValue("vimKey"), "fn");
+  }
+  std::filesystem::remove(file);
+}
+
+// A change writes its own key's line; other programs' sections, comments and values stay as they wrote them.
+TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_share) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  using Change = std::pair<QString, std::optional<QVariant>>;
+  const struct {
+    const char* name;
+    std::string before;
+    std::vector<Change> changes;
+    std::string after;
+  } cases[] = {
+      {"Python's configparser, no [General] yet",
+       "[Python]\nname = written by python\ncount = 3\n\n[Other]\nx = 1\n",
+       {{"vimKey", "caps_lock"}, {"indicatorAlpha", 0.5}},
+       "[General]\nvimKey=\"caps_lock\"\nindicatorAlpha=0.5\n\n[Python]\nname = written by python\ncount = 3\n\n"
+       "[Other]\nx = 1\n"},
+      {"QSettings, with a group of another program",
+       "[General]\nindicatorAlpha=0.5\notherProgram=kept\nlist=a, b\n\n[QtApp]\ngeometry=@ByteArray(abc)\nnote=by Qt\n",
+       {{"indicatorAlpha", 0.75}, {"vimKey", "fn"}, {"QtApp/note", "by grellan"}},
+       "[General]\nindicatorAlpha=0.75\notherProgram=kept\nlist=a, b\nvimKey=\"fn\"\n\n[QtApp]\n"
+       "geometry=@ByteArray(abc)\nnote=\"by grellan\"\n"},
+      {"by hand, with comments, keys before any section and CRLF",
+       "; grellan settings\r\n# vimKey=commented\r\nvimKey=fn\r\ntopWidget=\"a\", \\\r\n  \"b\"\r\n[Vimuser]\r\n"
+       "note=\"written by vim\"\r\n",
+       {{"vimKey", "right_shift"}, {"topWidget", std::nullopt}, {"indicatorSize", 1}},
+       "; grellan settings\r\n# vimKey=commented\r\nvimKey=\"right_shift\"\r\nindicatorSize=1\r\n[Vimuser]\r\n"
+       "note=\"written by vim\"\r\n"},
+      {"a comment only, no last line end",
+       "; nothing yet",
+       {{"tutorialPassed", true}},
+       "; nothing yet\n[General]\ntutorialPassed=true\n"},
+      {"an empty [General] before another section",
+       "[general]\n\n[Vimuser]\nnote=1\n",
+       {{"vimKey", "fn"}},
+       "[general]\nvimKey=\"fn\"\n\n[Vimuser]\nnote=1\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    writeSettingsFile(test.before);
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    for (const auto& [key, value] : test.changes) {
+      if (value) {
+        defaults.setValue(key, *value);
+      } else {
+        defaults.remove(key);
+      }
+    }
+    EXPECT_EQ(hbd_test::read_file(file), test.after);
+    const UserDefaults nextStart(grellan::makeSettingsStorage());
+    for (const auto& [key, value] : test.changes) {
+      const auto text = [](const std::optional<QVariant>& read) {
+        return read ? std::optional(read->toString()) : std::nullopt;
+      };
+      EXPECT_EQ(text(nextStart.value(key)), text(value)) << key.toStdString();
+    }
+  }
   std::filesystem::remove(file);
 }
 
