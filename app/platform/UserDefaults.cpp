@@ -541,6 +541,7 @@ UserDefaults::UserDefaults(std::unique_ptr<UserDefaultsStorage> storage) : stora
   storage_->onChangedElsewhere([this](const QStringList& keys) {
     for (const QString& key : keys) {
       observers_.deliver(key, value(key));
+      elsewhereObservers_.deliver(key, value(key));
     }
   });
 }
@@ -625,6 +626,10 @@ void UserDefaults::setValue(const QString& key, const QVariant& value) {
 void UserDefaults::remove(const QString& key) {
   storage_->remove(key);
   observers_.deliver(key, std::nullopt);
+}
+
+ObservationToken UserDefaults::observeChangesElsewhere(const QString& key, Observer observer) {
+  return elsewhereObservers_.add(key, std::move(observer));
 }
 
 ObservationToken UserDefaults::observe(const QString& key, bool initial, Observer observer) {

@@ -64,12 +64,16 @@ public:
   // With `initial`, the observer is called once at once with the current value; then after every
   // write or removal of the key, here or elsewhere.
   ObservationToken observe(const QString& key, bool initial, Observer observer);
+  // Called with the new value after the key's observers whenever another program changed it; never for a
+  // change made here. For what a change made in a window does where that window is not open.
+  ObservationToken observeChangesElsewhere(const QString& key, Observer observer);
   // How many observers follow the key.
   std::size_t observerCount(const QString& key) const { return observers_.count(key); }
 
 private:
   std::unique_ptr<UserDefaultsStorage> storage_;
   ObserverRegistry<std::optional<QVariant>> observers_;
+  ObserverRegistry<std::optional<QVariant>> elsewhereObservers_;
 };
 
 } // namespace grellan

@@ -5,7 +5,12 @@
 
 namespace grellan {
 
-GrellanKit_::GrellanKit_(const QString& engineFile) : kit_(engineFile) { kit_.setVimKeyVimKey(storedVimKey()); }
+GrellanKit_::GrellanKit_(const QString& engineFile)
+    : kit_(engineFile),
+      vimKeyElsewhere_(UserDefaults::standard().observeChangesElsewhere(
+          DefaultsKeys::vimKey, [this](const auto&) { kit_.setVimKeyVimKey(storedVimKey()); })) {
+  kit_.setVimKeyVimKey(storedVimKey());
+}
 
 QString GrellanKit_::storedVimKey() {
   return UserDefaults::standard().stringValue(DefaultsKeys::vimKey).value_or(defaultVimKey);
