@@ -131,15 +131,15 @@ class SettingsStorage final : public UserDefaultsStorage {
 public:
   SettingsStorage() : path_(configurationFolder() + "/grellan/grellan.conf"), folder_(QFileInfo(path_).absolutePath()) {
     reload();
-    // The watches and the retries need the main thread's event loop; a store made before it follows no
-    // changes from elsewhere and writes a change only while the lock is free.
+    retry_.setSingleShot(true);
+    retry_.setInterval(250);
+    QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { save(); });
+    replacedCheck_.setSingleShot(true);
+    replacedCheck_.setInterval(replacedWatch);
+    QObject::connect(&replacedCheck_, &QTimer::timeout, &replacedCheck_, [this] { save(); });
+    // The watches need the main thread's event loop: a store made before it follows no changes from elsewhere.
+    // The timers start only once there is one.
     if (QCoreApplication::instance() != nullptr) {
-      retry_.setSingleShot(true);
-      retry_.setInterval(250);
-      QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { save(); });
-      replacedCheck_.setSingleShot(true);
-      replacedCheck_.setInterval(replacedWatch);
-      QObject::connect(&replacedCheck_, &QTimer::timeout, &replacedCheck_, [this] { save(); });
       startFollowing();
     }
   }
