@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +97,55 @@ TEST(ReplaceableFile, a_write_replaces_only_a_regular_file_and_follows_links_to_
   EXPECT_TRUE(grellan_test::stillThere(fifo, OddFile::fifo));
   EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "to fifo"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "nowhere"));
+}
+
+// A writer that merged its change into what it read: the file it replaces is the one at the path at the very
+// moment of the swap, also when another program put it there after the last check.
+TEST(ReplaceableFile, a_merging_writer_sees_the_file_it_replaces_and_may_put_it_back) {
+  const hbd_test::temporary_directory folder;
+  const auto path = folder.path() / "settings";
+  const struct {
+    const char* name;
+    bool before;       // the file stands there first
+    bool current;      // what the check before the swap answers
+    bool replacedLate; // another program replaces the file right after that check
+    bool keep;         // what the writer answers the file it replaced
+    const char* seen;  // what it found there; nothing when it was not asked
+    const char* after;
+  } cases[] = {
+      {"kept", true, true, false, true, "old", "new"},
+      {"put back", true, true, false, false, "old", "old"},
+      {"changed before the check", true, false, false, true, nullptr, "old"},
+      {"replaced after the check and put back", true, true, true, false, "late", "late"},
+      {"replaced after the check and kept", true, true, true, true, "late", "new"},
+      {"no file yet", false, true, false, true, nullptr, "new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    if (c.before) {
+      hbd_test::write_file(path, "old");
+    }
+    std::optional<std::string> seen;
+    const auto error = ReplaceableFile::write(
+        text(path), "new",
+        [&] {
+          if (c.replacedLate) {
+            hbd_test::replace_file(path, "late");
+          }
+          return c.current;
+        },
+        [&](int fd, bool swapped) {
+          EXPECT_TRUE(swapped);
+          char bytes[16] = {};
+          seen = std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, bytes, sizeof bytes))));
+          return c.keep;
+        });
+    EXPECT_EQ(error.has_value(), std::string(c.after) != "new");
+    EXPECT_EQ(seen, c.seen ? std::optional<std::string>(c.seen) : std::nullopt);
+    EXPECT_EQ(contentOf(path), c.after);
+    EXPECT_EQ(hbd_test::entry_names(folder.path()), std::set<std::string>{"settings"});
+  }
 }
 
 TEST(ReplaceableFile, a_file_kept_aside_takes_the_first_free_name_and_never_replaces_one) {
