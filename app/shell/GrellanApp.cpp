@@ -8,11 +8,15 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <chrono>
+
 namespace grellan {
 namespace {
 
 // The installed desktop entry's name, without ".desktop", and the installed icon's.
 constexpr auto desktopEntryName = "org.grellan.Grellan";
+// The menu-bar extra of a start whose first window is not drawn by then.
+constexpr std::chrono::seconds menuBarExtraBound{1};
 
 } // namespace
 
@@ -34,11 +38,14 @@ GrellanApp::GrellanApp(std::ostream& output, const std::shared_future<void>& fon
   fontConfigurationLoaded.wait();
   // Windows carry the installed icon (uninstalled, the menu-bar mark) for the desktop's task list.
   QApplication::setWindowIcon(QIcon::fromTheme(desktopEntryName, warmUp_.menuBarIcon()));
-  // The scenes are built once the delegate exists.
-  setMenuBarEnabled(storedMenuBarEnabled());
+  // The scenes are built once the delegate exists; the menu-bar extra once the first window is drawn.
+  menuBarEnabled_ = storedMenuBarEnabled();
+  menuBarExtraBuild_ = std::make_unique<AfterFirstFrame>(
+      [this, storedMenuBarEnabled] { setMenuBarEnabled(storedMenuBarEnabled()); }, menuBarExtraBound);
 }
 
 GrellanApp::~GrellanApp() {
+  menuBarExtraBuild_.reset();
   menuBarEnabledObservation_.cancel();
   menuBarExtra_.reset();
   statusNotifierItem_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ObservationToken.hpp"
+#include "shell/AfterFirstFrame.hpp"
 #include "shell/AppDelegate.hpp"
 #include "shell/AppMenu.hpp"
 #include "shell/StartupWarmUp.hpp"
@@ -18,8 +19,9 @@ namespace grellan {
 // Needs a QApplication.
 class GrellanApp final {
 public:
-  // Starts the engine's container, creates the delegate (which starts the backend control), then
-  // builds the menu-bar extra once the font configuration is loaded.
+  // Starts the engine's container and creates the delegate (which starts the backend control). The
+  // menu-bar extra, with its calls on the session bus, is built once the first window is drawn (or a
+  // second has passed without one), unless "menuBarEnabled" changes before.
   GrellanApp(std::ostream& output, const std::shared_future<void>& fontConfigurationLoaded);
   ~GrellanApp();
 
@@ -30,8 +32,8 @@ public:
 
   // The menu-bar extra, inserted while "menuBarEnabled" (default true) holds.
   bool menuBarEnabled() const { return menuBarEnabled_; }
-  // Shown means asked to be shown: offered to StatusNotifierItem panels and, while none holds it, to the
-  // system tray; it appears when either does.
+  // Shown means asked to be shown (false until it is built): offered to StatusNotifierItem panels and, while none holds
+  // it, to the system tray; it appears when either does.
   bool menuBarExtraShown() const { return statusNotifierItem_ != nullptr; }
   // The extra's menu while it is shown, else null.
   AppMenu* appMenu() const { return appMenu_.get(); }
@@ -55,6 +57,8 @@ private:
   std::unique_ptr<AppMenu> appMenu_;
   std::unique_ptr<StatusNotifierItem> statusNotifierItem_;
   std::unique_ptr<QSystemTrayIcon> menuBarExtra_;
+  // Builds the menu-bar extra once the first window is drawn.
+  std::unique_ptr<AfterFirstFrame> menuBarExtraBuild_;
 };
 
 } // namespace grellan

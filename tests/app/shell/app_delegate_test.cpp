@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,27 @@ TEST(GrellanApp, starts_the_engine_before_the_delegate_and_follows_menu_bar_enab
   EXPECT_TRUE(app.menuBarExtraShown());
   defaults.defaults().remove(grellan::DefaultsKeys::menuBarEnabled);
   EXPECT_TRUE(app.menuBarEnabled());
+}
+
+TEST(GrellanApp, builds_the_menu_bar_extra_once_the_first_window_is_drawn_or_without_one_a_little_later) {
+  for (const bool window : {true, false}) {
+    SCOPED_TRACE(window ? "a window is drawn" : "no window");
+    grellan_test::ScopedMemoryDefaults defaults;
+    std::ostringstream output;
+    grellan::GrellanApp app(output, grellan::loadFontConfiguration());
+    EXPECT_TRUE(app.menuBarEnabled());
+    EXPECT_FALSE(app.menuBarExtraShown());
+    if (window) {
+      QWidget first;
+      first.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+      // Right after the frame, long before the bound.
+      QCoreApplication::sendPostedEvents();
+      EXPECT_TRUE(app.menuBarExtraShown());
+    } else {
+      EXPECT_TRUE(grellan_test::waitUntil([&app] { return app.menuBarExtraShown(); }));
+    }
+  }
 }
 
 TEST(GrellanApp, names_its_desktop_entry_and_gives_its_windows_an_icon) {
