@@ -19,9 +19,9 @@ namespace grellan {
 // Needs a QApplication.
 class GrellanApp final {
 public:
-  // Starts the engine's container and creates the delegate (which starts the backend control). The
-  // menu-bar extra, with its calls on the session bus, is built once the first window is drawn (or a
-  // second has passed without one), unless "menuBarEnabled" changes before.
+  // Starts the engine's container and creates the delegate (which starts the backend control). Once the
+  // first window is drawn (or a second has passed without one), the windows take the installed icon and
+  // the menu-bar extra, with its calls on the session bus, is built, unless "menuBarEnabled" changed before.
   GrellanApp(std::ostream& output, const std::shared_future<void>& fontConfigurationLoaded);
   ~GrellanApp();
 
@@ -57,8 +57,8 @@ private:
   std::unique_ptr<AppMenu> appMenu_;
   std::unique_ptr<StatusNotifierItem> statusNotifierItem_;
   std::unique_ptr<QSystemTrayIcon> menuBarExtra_;
-  // Builds the menu-bar extra once the first window is drawn.
-  std::unique_ptr<AfterFirstFrame> menuBarExtraBuild_;
+  // Gives the windows the installed icon and builds the menu-bar extra once the first window is drawn.
+  std::unique_ptr<AfterFirstFrame> afterFirstFrame_;
 };
 
 } // namespace grellan
