@@ -21,7 +21,8 @@ class GrellanApp final {
 public:
   // Starts the engine's container and creates the delegate (which starts the backend control). Once the
   // first window is drawn (or a second has passed without one), the windows take the installed icon and
-  // the menu-bar extra, with its calls on the session bus, is built, unless "menuBarEnabled" changed before.
+  // the menu-bar extra, with its calls on the session bus, is built; a change of "menuBarEnabled" before
+  // then builds or removes it at once.
   GrellanApp(std::ostream& output, const std::shared_future<void>& fontConfigurationLoaded);
   ~GrellanApp();
 
