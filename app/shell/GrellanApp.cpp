@@ -8,11 +8,15 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <chrono>
+
 namespace grellan {
 namespace {
 
 // The installed desktop entry's name, without ".desktop", and the installed icon's.
 constexpr auto desktopEntryName = "org.grellan.Grellan";
+// What waits for the first frame of a start whose first window is not drawn by then.
+constexpr std::chrono::seconds afterFirstFrameBound{1};
 
 } // namespace
 
@@ -32,13 +36,22 @@ GrellanApp::GrellanApp(std::ostream& output, const std::shared_future<void>& fon
   appDelegate_ = std::make_unique<AppDelegate>(output);
   // Text, from here on, would have Qt read the font configuration beside a load still running.
   fontConfigurationLoaded.wait();
-  // Windows carry the installed icon (uninstalled, the menu-bar mark) for the desktop's task list.
-  QApplication::setWindowIcon(QIcon::fromTheme(desktopEntryName, warmUp_.menuBarIcon()));
-  // The scenes are built once the delegate exists.
-  setMenuBarEnabled(storedMenuBarEnabled());
+  // Windows carry the menu-bar mark for the desktop's task list from their first frame on, and the installed
+  // icon once the icon theme was searched for it (milliseconds on a desktop), after that frame.
+  QApplication::setWindowIcon(warmUp_.menuBarIcon());
+  // The scenes are built once the delegate exists; the menu-bar extra, with its calls on the session bus, once
+  // the first window is drawn.
+  menuBarEnabled_ = storedMenuBarEnabled();
+  afterFirstFrame_ = std::make_unique<AfterFirstFrame>(
+      [this, storedMenuBarEnabled] {
+        QApplication::setWindowIcon(QIcon::fromTheme(desktopEntryName, warmUp_.menuBarIcon()));
+        setMenuBarEnabled(storedMenuBarEnabled());
+      },
+      afterFirstFrameBound);
 }
 
 GrellanApp::~GrellanApp() {
+  afterFirstFrame_.reset();
   menuBarEnabledObservation_.cancel();
   menuBarExtra_.reset();
   statusNotifierItem_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ObservationToken.hpp"
+#include "shell/AfterFirstFrame.hpp"
 #include "shell/AppDelegate.hpp"
 #include "shell/AppMenu.hpp"
 #include "shell/StartupWarmUp.hpp"
@@ -18,8 +19,10 @@ namespace grellan {
 // Needs a QApplication.
 class GrellanApp final {
 public:
-  // Starts the engine's container, creates the delegate (which starts the backend control), then
-  // builds the menu-bar extra once the font configuration is loaded.
+  // Starts the engine's container and creates the delegate (which starts the backend control). Once the
+  // first window is drawn (or a second has passed without one), the windows take the installed icon and
+  // the menu-bar extra, with its calls on the session bus, is built; a change of "menuBarEnabled" before
+  // then builds or removes it at once.
   GrellanApp(std::ostream& output, const std::shared_future<void>& fontConfigurationLoaded);
   ~GrellanApp();
 
@@ -30,8 +33,8 @@ public:
 
   // The menu-bar extra, inserted while "menuBarEnabled" (default true) holds.
   bool menuBarEnabled() const { return menuBarEnabled_; }
-  // Shown means asked to be shown: offered to StatusNotifierItem panels and, while none holds it, to the
-  // system tray; it appears when either does.
+  // Shown means asked to be shown (false until it is built): offered to StatusNotifierItem panels and, while none holds
+  // it, to the system tray; it appears when either does.
   bool menuBarExtraShown() const { return statusNotifierItem_ != nullptr; }
   // The extra's menu while it is shown, else null.
   AppMenu* appMenu() const { return appMenu_.get(); }
@@ -55,6 +58,8 @@ private:
   std::unique_ptr<AppMenu> appMenu_;
   std::unique_ptr<StatusNotifierItem> statusNotifierItem_;
   std::unique_ptr<QSystemTrayIcon> menuBarExtra_;
+  // Gives the windows the installed icon and builds the menu-bar extra once the first window is drawn.
+  std::unique_ptr<AfterFirstFrame> afterFirstFrame_;
 };
 
 } // namespace grellan

@@ -8,12 +8,17 @@
 #include "support/app/platform/scoped_defaults.hpp"
 #include "support/app/platform/wait.hpp"
 #include "support/launch_agents.hpp"
+#include "support/temporary_directory.hpp"
 
 #include "libhbd.h"
 #include "platform/command/command.hpp"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +162,59 @@ TEST(GrellanApp, starts_the_engine_before_the_delegate_and_follows_menu_bar_enab
   EXPECT_TRUE(app.menuBarExtraShown());
   defaults.defaults().remove(grellan::DefaultsKeys::menuBarEnabled);
   EXPECT_TRUE(app.menuBarEnabled());
+}
+
+// An icon theme that holds the installed icon, in force while it exists.
+class InstalledIconTheme final {
+public:
+  InstalledIconTheme() : searchPaths_(QIcon::themeSearchPaths()), name_(QIcon::themeName()) {
+    const auto theme = folder_.path() / "hicolor";
+    std::filesystem::create_directories(theme / "48x48/apps");
+    std::ofstream(theme / "index.theme") << "[Icon Theme]\nName=hicolor\nDirectories=48x48/apps\n\n"
+                                            "[48x48/apps]\nSize=48\nType=Fixed\n";
+    QImage icon(48, 48, QImage::Format_ARGB32);
+    icon.fill(Qt::darkGreen);
+    EXPECT_TRUE(icon.save(QString::fromStdString((theme / "48x48/apps/org.grellan.Grellan.png").string())));
+    QIcon::setThemeSearchPaths({QString::fromStdString(folder_.path().string())});
+    QIcon::setThemeName("hicolor");
+  }
+  ~InstalledIconTheme() {
+    QIcon::setThemeSearchPaths(searchPaths_);
+    QIcon::setThemeName(name_);
+  }
+  InstalledIconTheme(const InstalledIconTheme&) = delete;
+  InstalledIconTheme& operator=(const InstalledIconTheme&) = delete;
+
+private:
+  hbd_test::temporary_directory folder_;
+  QStringList searchPaths_;
+  QString name_;
+};
+
+TEST(GrellanApp, takes_the_installed_icon_and_builds_the_menu_bar_extra_once_the_first_window_is_drawn) {
+  const InstalledIconTheme theme;
+  for (const bool window : {true, false}) {
+    SCOPED_TRACE(window ? "a window is drawn" : "no window: a little later");
+    grellan_test::ScopedMemoryDefaults defaults;
+    std::ostringstream output;
+    grellan::GrellanApp app(output, grellan::loadFontConfiguration());
+    EXPECT_TRUE(app.menuBarEnabled());
+    EXPECT_FALSE(app.menuBarExtraShown());
+    // The menu-bar mark until then.
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(QApplication::windowIcon().name(), "");
+    if (window) {
+      QWidget first;
+      first.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+      // Right after the frame, long before the bound.
+      QCoreApplication::sendPostedEvents();
+      EXPECT_TRUE(app.menuBarExtraShown());
+    } else {
+      EXPECT_TRUE(grellan_test::waitUntil([&app] { return app.menuBarExtraShown(); }));
+    }
+    EXPECT_EQ(QApplication::windowIcon().name(), "org.grellan.Grellan");
+  }
 }
 
 TEST(GrellanApp, names_its_desktop_entry_and_gives_its_windows_an_icon) {

@@ -11,6 +11,7 @@
 #include "settings/SettingsWindow.hpp"
 #include "settings/WidgetSettingsView.hpp"
 #include "shell/Snapshot.hpp"
+#include "support/app/platform/wait.hpp"
 #include "support/app/platform/widgets.hpp"
 #include "support/app/services/settings_fixture.hpp"
 #include "support/temporary_directory.hpp"
@@ -56,8 +57,8 @@ private:
 
 TEST_F(SettingsInTheAppTest, the_icon_style_stores_both_keys_in_one_step_and_shows_or_hides_the_tray_icon) {
   defaults().setValue(keys::tutorialPassed, true);
-  // Shown while nothing is stored.
-  ASSERT_TRUE(app().menuBarExtraShown());
+  // Shown while nothing is stored, once the start has left it for.
+  ASSERT_TRUE(grellan_test::waitUntil([this] { return app().menuBarExtraShown(); }));
   grellan::GeneralSettingsView tab(delegate().kit(), delegate().hobbard(), delegate().updater());
   tab.show();
   const struct {

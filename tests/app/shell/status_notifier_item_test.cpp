@@ -124,7 +124,8 @@ TEST_F(StatusNotifierItemTest,
 TEST_F(StatusNotifierItemTest, a_click_or_a_context_click_on_the_panel_opens_the_menu_where_the_panel_says) {
   Watcher watcher;
   auto& app = start();
-  ASSERT_TRUE(waitUntil([&] { return app.statusNotifierItem()->heldByWatcher(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return app.statusNotifierItem() != nullptr && app.statusNotifierItem()->heldByWatcher(); }));
   const struct {
     const char* method;
     QPoint position;
