@@ -1,6 +1,7 @@
 #include "platform/Accessibility.hpp"
 
 #include "platform/LoadedLibrary.hpp"
+#include "platform/ThreadOwnDefaultContext.hpp"
 #include "platform/WorkerThread.hpp"
 
 #include <QDBusConnection>
@@ -37,6 +38,9 @@ struct Atspi {
         library.resolve(init, "atspi_init") && library.resolve(bus, "atspi_get_a11y_bus") &&
         library.resolve(setTimeout, "atspi_set_timeout") && library.resolve(setMainContext, "atspi_set_main_context") &&
         library.resolve(newContext, "g_main_context_new") &&
+        library.resolve(pushThreadDefault, "g_main_context_push_thread_default") &&
+        library.resolve(popThreadDefault, "g_main_context_pop_thread_default") &&
+        library.resolve(unrefContext, "g_main_context_unref") &&
         library.resolve(iterateContext, "g_main_context_iteration") &&
         library.resolve(wakeContext, "g_main_context_wakeup") && library.resolve(getDesktop, "atspi_get_desktop") &&
         library.resolve(childCount, "atspi_accessible_get_child_count") &&
@@ -56,6 +60,9 @@ struct Atspi {
   decltype(atspi_set_timeout)* setTimeout = nullptr;
   decltype(atspi_set_main_context)* setMainContext = nullptr;
   decltype(g_main_context_new)* newContext = nullptr;
+  decltype(g_main_context_push_thread_default)* pushThreadDefault = nullptr;
+  decltype(g_main_context_pop_thread_default)* popThreadDefault = nullptr;
+  decltype(g_main_context_unref)* unrefContext = nullptr;
   decltype(g_main_context_iteration)* iterateContext = nullptr;
   decltype(g_main_context_wakeup)* wakeContext = nullptr;
   decltype(atspi_get_desktop)* getDesktop = nullptr;
@@ -228,20 +235,30 @@ private:
       checked_ = true;
       const QDBusConnection bus = QDBusConnection::sessionBus();
       if (bus.isConnected() && bus.interface()->isServiceRegistered("org.a11y.Bus").value()) {
-        auto atspi = std::make_shared<const Atspi>(libraryName_);
-        // The library aborts the process when it is used after failing to reach the bus.
-        if (atspi->complete && atspi->init() >= 0 && atspi->bus() != nullptr) {
-          atspi->setTimeout(callTimeoutMilliseconds, callTimeoutMilliseconds);
-          // Off the process's default context, which Qt's main thread dispatches: the library's
-          // messages are handled on this thread alone.
-          GMainContext* context = atspi->newContext();
-          atspi->setMainContext(context);
-          messageContext().store(new MessageContext{atspi, context});
-          atspi_ = std::move(atspi);
-        }
+        atspi_ = start(std::make_shared<const Atspi>(libraryName_));
       }
     }
     return atspi_ != nullptr;
+  }
+
+  // Null when the library is incomplete or reaches no bus.
+  static std::shared_ptr<const Atspi> start(std::shared_ptr<const Atspi> atspi) {
+    if (!atspi->complete) {
+      return nullptr;
+    }
+    // Off the process's default context, which Qt's main thread dispatches: the library's messages are
+    // handled on this thread alone, from its start on.
+    GMainContext* context = atspi->newContext();
+    const ThreadOwnDefaultContext starting(context, atspi->pushThreadDefault, atspi->popThreadDefault);
+    // The library aborts the process when it is used after failing to reach the bus.
+    if (atspi->init() < 0 || atspi->bus() == nullptr) {
+      atspi->unrefContext(context);
+      return nullptr;
+    }
+    atspi->setTimeout(callTimeoutMilliseconds, callTimeoutMilliseconds);
+    atspi->setMainContext(context);
+    messageContext().store(new MessageContext{atspi, context});
+    return atspi;
   }
 
   QString libraryName_;

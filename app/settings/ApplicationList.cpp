@@ -183,11 +183,7 @@ void ApplicationList::rebuild() {
   }
   deleteButtons_.clear();
 
-  const auto addRow = [this](QWidget* row, const QString& name) {
-    Accessible::setRole(*row, QAccessible::ListItem);
-    row->setAccessibleName(name);
-    rows_->insertWidget(rows_->count() - 1, row);
-  };
+  const auto addRow = [this](QWidget* row) { rows_->insertWidget(rows_->count() - 1, row); };
   for (const QString& identifier : identifiers_) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -199,7 +195,9 @@ void ApplicationList::rebuild() {
         remove, &QPushButton::clicked, this, [this, identifier] { deleteItem(identifier); }, Qt::QueuedConnection);
     layout->addWidget(remove);
     deleteButtons_.push_back(remove);
-    addRow(row, identifier);
+    Accessible::setRole(*row, QAccessible::ListItem);
+    row->setAccessibleName(identifier);
+    addRow(row);
   }
   auto* last = new QWidget;
   auto* layout = new QHBoxLayout(last);
@@ -207,7 +205,8 @@ void ApplicationList::rebuild() {
   addButton_ = new SymbolButton("list-add", tr("Add"), "add", last);
   connect(addButton_, &QPushButton::clicked, this, &ApplicationList::addApplication, Qt::QueuedConnection);
   layout->addWidget(addButton_);
-  addRow(last, tr("Add"));
+  // Not an item: a reader counts the list's items.
+  addRow(last);
 
   // New widgets join the end of the window's focus chain: put the buttons where the list is, in the
   // order shown.

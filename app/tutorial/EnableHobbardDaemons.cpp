@@ -15,7 +15,7 @@ Tutorial::EnableHobbardDaemons::EnableHobbardDaemons(Binding<int> tutorialStep, 
        buttonRow({button(Tutorial::tr("Back"), [this] { step(-1); })})});
 
   permitted_ = column({text(Tutorial::tr("Enable Hobbard daemons"), true), nullptr,
-                       text(Tutorial::tr("\"hobbard_grabber\" and \"hobbard_observer\" enabled"), false), nullptr,
+                       status(Tutorial::tr("\"hobbard_grabber\" and \"hobbard_observer\" enabled")), nullptr,
                        buttonRow({button(Tutorial::tr("Continue"),
                                          [this, showIndicator = std::move(showIndicator)] {
                                            step(+1);

@@ -38,7 +38,7 @@ Tutorial::EnableVirtualHIDDevice::EnableVirtualHIDDevice(Binding<int> tutorialSt
   notLoadedLayout->addWidget(allow_);
 
   enabled_ = column({text(Tutorial::tr("Enable Hobbard daemons"), true), nullptr,
-                     text(Tutorial::tr("\".Hobbard-VirtualHIDDevice-Manager\" enabled"), false), nullptr,
+                     status(Tutorial::tr("\".Hobbard-VirtualHIDDevice-Manager\" enabled")), nullptr,
                      buttonRow({button(Tutorial::tr("Continue"),
                                        [this] {
                                          step(+1);

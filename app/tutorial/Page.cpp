@@ -10,6 +10,8 @@
 namespace grellan {
 namespace {
 
+const char* const statusProperty = "grellanStatusLine";
+
 // Scaled to fit, aspect kept, centred.
 class ScaledImage final : public QWidget {
 public:
@@ -44,12 +46,13 @@ Tutorial::Page::Page(Binding<int> tutorialStep, QWidget* parent)
 }
 
 void Tutorial::Page::nameAfterHeading() {
+  QStringList name;
   for (const QLabel* label : findChildren<QLabel*>()) {
-    if (label->isVisibleTo(this)) {
-      setAccessibleName(label->accessibleName());
-      return;
+    if (label->isVisibleTo(this) && (name.isEmpty() || label->property(statusProperty).toBool())) {
+      name.append(label->accessibleName());
     }
   }
+  setAccessibleName(name.join(": "));
 }
 
 void Tutorial::Page::leave() {
@@ -82,6 +85,12 @@ QWidget* Tutorial::Page::startingControl() const {
 void Tutorial::Page::setText(QLabel& label, const QString& text) {
   label.setText(text);
   label.setAccessibleName(Accessible::plainText(text, label.textFormat()));
+}
+
+QLabel* Tutorial::Page::status(const QString& text) {
+  QLabel* label = Page::text(text, false);
+  label->setProperty(statusProperty, true);
+  return label;
 }
 
 QLabel* Tutorial::Page::text(const QString& text, bool padded, Qt::TextFormat format) {

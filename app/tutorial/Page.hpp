@@ -35,7 +35,8 @@ public:
   // The control the keyboard goes on from when the page comes: its default button where it shows
   // one, else its first control.
   QWidget* startingControl() const;
-  // A reader meets the page as a panel named by its first text shown.
+  // A reader meets the page as a panel named by its first text shown, followed by its status line
+  // where one shows.
   void nameAfterHeading();
   // A stored value the page shows was written.
   virtual void refresh() {}
@@ -46,6 +47,9 @@ protected:
 
   // Text as given, centred and wrapped.
   static QLabel* text(const QString& text, bool padded, Qt::TextFormat format = Qt::PlainText);
+  // A line that tells how far the task is, as `text` does, and that a reader hears in the page's name:
+  // as a text of its own a reader may leave it unread (Orca reads no text of a panel under three words).
+  static QLabel* status(const QString& text);
   // Shows `text` in the label's format; a reader hears it as plain text, without its marks.
   static void setText(QLabel& label, const QString& text);
   // Lines of text, `spacing` points apart.

@@ -11,7 +11,8 @@
 namespace grellan {
 
 AboutView::AboutView(QWidget* parent) : QWidget(parent), appVersion_(GRELLAN_VERSION) {
-  Accessible::install();
+  // A reader reads a dialog's texts when it opens, a frame's it leaves unread.
+  Accessible::setRole(*this, QAccessible::Dialog);
   setFixedSize(400, 200);
   auto* layout = new QVBoxLayout(this);
   layout->setAlignment(Qt::AlignHCenter);
@@ -19,6 +20,9 @@ AboutView::AboutView(QWidget* parent) : QWidget(parent), appVersion_(GRELLAN_VER
   auto* version = new QLabel(tr("Version %1").arg(appVersion_), this);
   version->setObjectName("version");
   layout->addWidget(version, 0, Qt::AlignHCenter);
+  // A reader reads a dialog's texts of three words or more when it opens: the version is heard in the
+  // dialog's name instead.
+  setAccessibleName(QString("%1: %2").arg(tr("About"), version->text()));
 
   auto* credit = new QHBoxLayout;
   credit->setSpacing(0);

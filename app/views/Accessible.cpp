@@ -12,6 +12,7 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace grellan::Accessible {
@@ -20,6 +21,19 @@ namespace {
 const char* const roleProperty = "grellanAccessibleRole";
 
 QString percentText(double percent) { return QString("%1%").arg(std::lround(percent)); }
+
+void selectChoiceInList(QComboBox& box) {
+  QItemSelectionModel* selection = box.view()->selectionModel();
+  if (selection == nullptr) {
+    return;
+  }
+  const QModelIndex entry = box.model()->index(box.currentIndex(), box.modelColumn(), box.rootModelIndex());
+  if (entry.isValid()) {
+    selection->select(entry, QItemSelectionModel::ClearAndSelect);
+  } else {
+    selection->clearSelection();
+  }
+}
 
 // A value from 0 to 100 that a reader announces as a percentage.
 class PercentValue : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -70,16 +84,36 @@ public:
   QVariant minimumStepSize() const override { return 0.0; }
 };
 
-// A pop-up named by its label, as its other controls are; the chosen entry is its value and the
-// selected child of its list. Without a label it is named by the entry, as Qt names it.
-class LabelledComboBox final : public QAccessibleWidget {
+// A pop-up named by its label, as its other controls are; the chosen entry is its value, the
+// selected child of its list, and its text. Without a label it is named by the entry, as Qt names it.
+//
+// Readers find a pop-up's choice through a selection interface that Qt's AT-SPI bridge (6.4) does not
+// offer: Orca reads it from the pop-up's text instead, when focus comes, and speaks each new choice
+// as text that arrives selected.
+class LabelledComboBox final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-  explicit LabelledComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {
-    // A reader learns the chosen entry from the list's selection: Qt's bridge passes no value text.
+  explicit LabelledComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox), told_(box->currentText()) {
     QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { showChoiceInList(*box); });
-    showChoiceInList(*box);
+    selectChoiceInList(*box);
   }
 
+  // Tells a reader of a choice other than the last one told.
+  void tellChoice() {
+    const QString choice = comboBox()->currentText();
+    if (choice == told_) {
+      return;
+    }
+    told_ = choice;
+    if (!choice.isEmpty()) {
+      QAccessibleTextInsertEvent event(comboBox(), 0, choice);
+      QAccessible::updateAccessibility(&event);
+    }
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this)
+                                              : QAccessibleWidget::interface_cast(type);
+  }
   QString text(QAccessible::Text type) const override {
     if (type == QAccessible::Value) {
       return comboBox()->currentText();
@@ -111,8 +145,49 @@ public:
     }
   }
 
+  // The text is the chosen entry, selected whole; it cannot be edited.
+  QString text(int startOffset, int endOffset) const override {
+    const QString choice = comboBox()->currentText();
+    const auto start = std::clamp<qsizetype>(startOffset, 0, choice.size());
+    const qsizetype end = endOffset < 0 ? choice.size() : std::clamp<qsizetype>(endOffset, start, choice.size());
+    return choice.mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(comboBox()->currentText().size()); }
+  int selectionCount() const override { return characterCount() > 0 ? 1 : 0; }
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+    *startOffset = 0;
+    *endOffset = selectionIndex == 0 ? characterCount() : 0;
+  }
+  int cursorPosition() const override { return 0; }
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    *startOffset = std::clamp(offset, 0, characterCount());
+    *endOffset = *startOffset;
+    return {};
+  }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  void setCursorPosition(int) override {}
+  void scrollToSubstring(int, int) override {}
+
 private:
   QComboBox* comboBox() const { return static_cast<QComboBox*>(widget()); }
+
+  QString told_;
+};
+
+// A plain widget in the role given it, named only by the name given it (a window also by its title):
+// Qt would name it after a label buddied to it or the titled group it sits in.
+class NamedWidget final : public QAccessibleWidget {
+public:
+  NamedWidget(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+  QString text(QAccessible::Text type) const override {
+    return type == QAccessible::Name && !widget()->isWindow() ? widget()->accessibleName()
+                                                              : QAccessibleWidget::text(type);
+  }
 };
 
 class LinkInterface final : public QAccessibleWidget {
@@ -159,12 +234,16 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
   if (auto* link = qobject_cast<Link*>(widget); link != nullptr && key == "grellan::Link") {
     return new LinkInterface(link);
   }
+  // Pages are stacked for layout only; a reader need not hear of the stack.
+  if (key == "QStackedWidget") {
+    return new QAccessibleWidget(widget, QAccessible::Client);
+  }
   // Only once, for the most derived class, and only where Qt would show a role-less filler.
   if (key != QLatin1String(widget->metaObject()->className()) || !isPlainWidget(*widget)) {
     return nullptr;
   }
   if (const QVariant role = widget->property(roleProperty); role.isValid()) {
-    return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
+    return new NamedWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
   }
   if (widget->isWindow() && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Tool)) {
     return new QAccessibleWidget(widget, QAccessible::Window);
@@ -183,15 +262,9 @@ void install() {
 }
 
 void showChoiceInList(QComboBox& box) {
-  QItemSelectionModel* selection = box.view()->selectionModel();
-  if (selection == nullptr) {
-    return;
-  }
-  const QModelIndex entry = box.model()->index(box.currentIndex(), box.modelColumn(), box.rootModelIndex());
-  if (entry.isValid()) {
-    selection->select(entry, QItemSelectionModel::ClearAndSelect);
-  } else {
-    selection->clearSelection();
+  selectChoiceInList(box);
+  if (auto* reader = dynamic_cast<LabelledComboBox*>(QAccessible::queryAccessibleInterface(&box))) {
+    reader->tellChoice();
   }
 }
 

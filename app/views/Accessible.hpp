@@ -11,13 +11,14 @@ namespace grellan::Accessible {
 
 // Installs, once, the interfaces through which assistive technologies meet grellan's widgets: top-level
 // windows as frames; sliders with their position as a percentage of their range; pop-ups named by
-// their label (their value is the chosen entry); the progress ring as a progress bar; links as links
-// that can be pressed; and plain widgets in the role `setRole` gave them. A widget's interface is made
-// once, at its first event or query: install before the widgets are made.
+// their label (their value and text are the chosen entry); the progress ring as a progress bar; links
+// as links that can be pressed; stacks of pages as plain containers; and plain widgets in the role and
+// with the name `setRole` and `setAccessibleName` gave them. A widget's interface is made once, at its
+// first event or query: install before the widgets are made.
 void install();
 
-// Selects the pop-up's chosen entry in its list, where a reader finds it. Changes of the choice are
-// followed by themselves; one made with the pop-up's signals blocked calls this.
+// Selects the pop-up's chosen entry in its list and tells a reader of a new choice. Changes of the
+// choice are followed by themselves; one made with the pop-up's signals blocked calls this.
 void showChoiceInList(QComboBox& box);
 
 // The role a plain widget (a container that is no Qt control) shows; it has none of its own.

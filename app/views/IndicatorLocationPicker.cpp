@@ -4,6 +4,7 @@
 #include "services/CamelCase.hpp"
 #include "services/DefaultsKeys.hpp"
 #include "services/IndicatorTypes.hpp"
+#include "views/Accessible.hpp"
 
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -13,9 +14,15 @@ namespace grellan {
 
 IndicatorLocationPicker::IndicatorLocationPicker(const QString& title, Binding<qint64> location, QWidget* parent)
     : QGroupBox(title, parent), location_(std::move(location)), group_(new QButtonGroup(this)) {
-  auto* options = new QVBoxLayout(this);
+  // The options sit in a column of their own: Qt labels each button directly in a titled group by the
+  // group, and a reader then says the title at every option besides once on entering the group.
+  auto* column = new QWidget(this);
+  Accessible::setRole(*column, QAccessible::Client);
+  (new QVBoxLayout(this))->addWidget(column);
+  auto* options = new QVBoxLayout(column);
+  options->setContentsMargins(0, 0, 0, 0);
   for (const IndicatorLocation option : allIndicatorLocations) {
-    auto* button = new QRadioButton(camelCaseToWords(caseName(option)), this);
+    auto* button = new QRadioButton(camelCaseToWords(caseName(option)), column);
     group_->addButton(button, rawValue(option));
     options->addWidget(button);
   }

@@ -155,9 +155,10 @@ TEST_F(ApplicationListTest, a_reader_meets_a_named_list_whose_items_carry_the_id
   list->setIdentifiers({"org.example.One", "org.example.Two"});
   EXPECT_EQ(readerTree(*list),
             (QStringList{"Ignore Vim modifications in specific apps", "org.example.One: org.example.One, Delete",
-                         "org.example.Two: org.example.Two, Delete", "Add: Add"}));
+                         "org.example.Two: org.example.Two, Delete", "(no item) : Add"}));
+  // The add button is no item: an empty list has none.
   list->setIdentifiers({});
-  EXPECT_EQ(readerTree(*list), (QStringList{"Ignore Vim modifications in specific apps", "Add: Add"}));
+  EXPECT_EQ(readerTree(*list), (QStringList{"Ignore Vim modifications in specific apps", "(no item) : Add"}));
 }
 
 TEST_F(ApplicationListTest, enter_and_space_press_the_focused_button_and_the_focus_stays_on_the_same_place) {

@@ -342,9 +342,13 @@ TEST_F(TutorialTest, by_keyboard_each_new_page_takes_the_focus_and_a_reader_hear
   Tutorial& tutorial = tutorialAt(0);
   QApplication::setActiveWindow(&tutorial);
   tutorial.page()->firstControl()->setFocus();
-  const QStringList pages{"Welcome to grellan!",     "Enable Hobbard daemons",
-                          "Enable Hobbard daemons",  "Choose the Vim mode indicator location",
-                          "Choose the Vim mode key", "Setup is finished"};
+  // A status line is heard with the page's heading: a reader leaves a panel's short texts unread.
+  const QStringList pages{"Welcome to grellan!",
+                          "Enable Hobbard daemons: \".Hobbard-VirtualHIDDevice-Manager\" enabled",
+                          "Enable Hobbard daemons: \"hobbard_grabber\" and \"hobbard_observer\" enabled",
+                          "Choose the Vim mode indicator location",
+                          "Choose the Vim mode key",
+                          "Setup is finished"};
   for (int step = 0; step < 5; ++step) {
     SCOPED_TRACE(step);
     EXPECT_EQ(grellan_test::spoken(tutorial.page(), true), QString("%1 (%2)").arg(pages[step]).arg(QAccessible::Pane));

@@ -3,6 +3,7 @@
 #include "support/app/platform/url_recorder.hpp"
 #include "support/app/platform/widgets.hpp"
 #include "views/AboutView.hpp"
+#include "views/IndicatorLocationPicker.hpp"
 #include "views/Link.hpp"
 #include "views/PercentageRing.hpp"
 
@@ -13,10 +14,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -93,6 +99,32 @@ TEST_F(AccessibleTest, a_pop_up_is_named_by_its_label_and_its_value_is_the_chose
   EXPECT_EQ(accessible(*unlabelled)->text(QAccessible::Name), "Menu bar");
 }
 
+// Qt's AT-SPI bridge offers a reader no selection of a pop-up: a reader reads the chosen entry from the
+// pop-up's text, selected whole.
+TEST_F(AccessibleTest, a_pop_up_s_text_is_its_chosen_entry_selected_whole) {
+  QComboBox box;
+  box.addItems({"left_control", "right_control"});
+  QAccessibleTextInterface* text = accessible(box)->textInterface();
+  ASSERT_NE(text, nullptr);
+  const struct {
+    int index;
+    QString shown;
+  } choices[] = {{0, "left_control"}, {1, "right_control"}, {-1, ""}};
+  for (const auto& choice : choices) {
+    SCOPED_TRACE(choice.shown.toStdString());
+    box.setCurrentIndex(choice.index);
+    EXPECT_EQ(text->characterCount(), choice.shown.size());
+    EXPECT_EQ(text->text(0, -1), choice.shown);
+    EXPECT_EQ(text->text(0, text->characterCount()), choice.shown);
+    EXPECT_EQ(text->text(2, 5), choice.shown.mid(2, 3));
+    ASSERT_EQ(text->selectionCount(), choice.shown.isEmpty() ? 0 : 1);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, static_cast<int>(choice.shown.size())));
+  }
+}
+
 TEST_F(AccessibleTest, a_link_is_one_stop_for_tab_and_enter_space_or_a_reader_s_press_follows_it) {
   const grellan_test::UrlRecorder browser;
   QWidget window;
@@ -138,13 +170,42 @@ TEST_F(AccessibleTest, grellan_s_windows_are_frames_and_plain_widgets_take_the_r
   auto* label = new QLabel("text", &window);
   grellan::Accessible::setRole(*label, QAccessible::ListItem);
 
-  EXPECT_EQ(accessible(about)->role(), QAccessible::Window);
+  // About is a dialog, whose texts a reader reads when it opens.
+  EXPECT_EQ(accessible(about)->role(), QAccessible::Dialog);
+  EXPECT_EQ(accessible(about)->text(QAccessible::Name), "About: Version " GRELLAN_VERSION);
   EXPECT_EQ(accessible(window)->role(), QAccessible::Window);
   EXPECT_EQ(accessible(*row)->role(), QAccessible::ListItem);
   // What Qt already gives a role keeps it.
   EXPECT_EQ(accessible(*container)->role(), QAccessible::Client);
   EXPECT_EQ(accessible(dialog)->role(), QAccessible::Dialog);
   EXPECT_EQ(accessible(*label)->role(), QAccessible::StaticText);
+}
+
+// What holds widgets for layout only is no stop for a reader: a tab widget's stack of pages, which Qt
+// makes a layered pane; a titled group of options, whose title Qt also makes each option's label, so
+// that a reader would say it at every option.
+TEST_F(AccessibleTest, containers_for_layout_only_are_not_told_and_a_group_s_title_is_told_once) {
+  QTabWidget tabs;
+  tabs.addTab(new QWidget, "General");
+  tabs.addTab(new QWidget, "Indicator");
+  auto* stack = tabs.findChild<QStackedWidget*>();
+  ASSERT_NE(stack, nullptr);
+  EXPECT_EQ(accessible(*stack)->role(), QAccessible::Client);
+  EXPECT_EQ(accessible(*stack)->text(QAccessible::Name), "");
+
+  grellan::IndicatorLocationPicker picker("location: ", {[] { return qint64{1}; }, [](const qint64&) {}});
+  EXPECT_EQ(accessible(picker)->text(QAccessible::Name), "location: ");
+  const auto options = picker.findChildren<QRadioButton*>();
+  ASSERT_EQ(options.size(), 6);
+  for (QRadioButton* option : options) {
+    SCOPED_TRACE(option->text().toStdString());
+    EXPECT_TRUE(accessible(*option)->relations(QAccessible::Label).isEmpty());
+    // Between the group and its options nothing bears a name.
+    for (QAccessibleInterface* parent = accessible(*option)->parent(); parent->object() != &picker;
+         parent = parent->parent()) {
+      EXPECT_EQ(parent->text(QAccessible::Name), "");
+    }
+  }
 }
 
 TEST_F(AccessibleTest, plain_text_drops_the_marks_of_markdown_and_rich_text_and_keeps_plain_text_as_it_is) {
