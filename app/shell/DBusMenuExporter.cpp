@@ -109,7 +109,7 @@ public slots:
   }
 
   void Event(int id, const QString& eventId, const QDBusVariant&, uint) {
-    if (!exporter_->event(id, eventId)) {
+    if (!exporter_->panelEvent(id, eventId)) {
       refuse(id);
     }
   }
@@ -117,7 +117,7 @@ public slots:
   QList<int> EventGroup(const QList<grellan::DBusMenuEvent>& events) {
     QList<int> unknown;
     for (const DBusMenuEvent& event : events) {
-      if (!exporter_->event(event.id, event.eventId)) {
+      if (!exporter_->panelEvent(event.id, event.eventId)) {
         unknown.append(event.id);
       }
     }
@@ -281,7 +281,7 @@ QVariantMap DBusMenuExporter::propertiesOf(int id) {
   return properties;
 }
 
-bool DBusMenuExporter::event(int id, const QString& eventId) {
+bool DBusMenuExporter::panelEvent(int id, const QString& eventId) {
   QAction* action = actions_.value(id);
   if (id != topId && action == nullptr) {
     return false;

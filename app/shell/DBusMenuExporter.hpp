@@ -43,7 +43,7 @@ public:
   std::optional<DBusMenuLayout> layout(int parentId, int depth, const QStringList& names);
   uint revision() const { return revision_; }
   DBusMenuItems groupProperties(const QList<int>& ids, const QStringList& names);
-  bool event(int id, const QString& eventId);
+  bool panelEvent(int id, const QString& eventId);
   std::optional<bool> aboutToShow(int id);
 
 signals:

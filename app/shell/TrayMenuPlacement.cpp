@@ -5,35 +5,38 @@
 namespace grellan {
 namespace {
 
-// `start` moved so that `length` fits between `low` and `high`; at `low` when it cannot.
-int within(int start, int length, int low, int high) { return std::max(low, std::min(start, high - length + 1)); }
+// Where a menu of `length` starts along one axis of the screen (`low` to `high`) for a click at `at`. When
+// `clear`, it keeps out of the strip from the nearer end to twice the click's distance from it, and out of
+// what the desktop reserves there; else it starts at the click, moved back to fit.
+int startAlong(int at, int length, int low, int high, int availableLow, int availableHigh, bool clear) {
+  const int toLow = at - low;
+  const int toHigh = high - at;
+  if (!clear) {
+    return std::max(low, std::min(at, high - length + 1));
+  }
+  if (toHigh <= toLow) {
+    const int end = std::min(high - (2 * toHigh + 1), availableHigh);
+    return std::max(low, end - length + 1);
+  }
+  return std::min(std::max(low + 2 * toLow + 1, availableLow), high - length + 1);
+}
 
 } // namespace
 
 QPoint trayMenuPosition(QPoint click, QSize menu, const QRect& screen, const QRect& available) {
   const QPoint point(std::clamp(click.x(), screen.left(), screen.right()),
                      std::clamp(click.y(), screen.top(), screen.bottom()));
-  const int toLeft = point.x() - screen.left();
-  const int toRight = screen.right() - point.x();
-  const int toTop = point.y() - screen.top();
-  const int toBottom = screen.bottom() - point.y();
-  const int nearest = std::min({toLeft, toRight, toTop, toBottom});
-  // The strip the panel may cover, from the edge to twice the click's distance from it.
-  const int strip = 2 * nearest + 1;
-  const int x = within(point.x(), menu.width(), screen.left(), screen.right());
-  const int y = within(point.y(), menu.height(), screen.top(), screen.bottom());
-  if (nearest == toBottom) {
-    const int bottom = std::min(screen.bottom() - strip, available.bottom());
-    return {x, std::max(screen.top(), bottom - menu.height() + 1)};
-  }
-  if (nearest == toTop) {
-    return {x, std::min(std::max(screen.top() + strip, available.top()), screen.bottom() - menu.height() + 1)};
-  }
-  if (nearest == toLeft) {
-    return {std::min(std::max(screen.left() + strip, available.left()), screen.right() - menu.width() + 1), y};
-  }
-  const int right = std::min(screen.right() - strip, available.right());
-  return {std::max(screen.left(), right - menu.width() + 1), y};
+  const int horizontal = std::min(point.x() - screen.left(), screen.right() - point.x());
+  const int vertical = std::min(point.y() - screen.top(), screen.bottom() - point.y());
+  // The panel lies along the nearer edge. Near a corner it may lie along either, so the menu keeps clear
+  // of both: within three times the nearer distance, the other edge counts too.
+  const int nearest = std::min(horizontal, vertical);
+  const bool clearHorizontally = horizontal <= 3 * nearest;
+  const bool clearVertically = vertical <= 3 * nearest;
+  return {startAlong(point.x(), menu.width(), screen.left(), screen.right(), available.left(), available.right(),
+                     clearHorizontally),
+          startAlong(point.y(), menu.height(), screen.top(), screen.bottom(), available.top(), available.bottom(),
+                     clearVertically)};
 }
 
 } // namespace grellan

@@ -270,6 +270,10 @@ TEST_F(StatusNotifierItemTest, a_panel_that_only_clicks_gets_grellans_menu_clear
       {"Activate", {screen.left() + 60, top}, [&](const QRect& m) { return m.top() > top + 10; }},
       {"ContextMenu", {left, screen.center().y()}, [&](const QRect& m) { return m.left() > left + 14; }},
       {"Activate", {right, screen.top() + 100}, [&](const QRect& m) { return m.right() < right - 14; }},
+      // In a corner, the panel may lie along either edge.
+      {"Activate",
+       {right + 3, bottom},
+       [&](const QRect& m) { return m.bottom() < bottom - 12 && m.right() < right + 3 - 11; }},
   };
   for (const auto& click : clicks) {
     SCOPED_TRACE(testing::Message() << click.method << " at " << click.position.x() << "," << click.position.y());
