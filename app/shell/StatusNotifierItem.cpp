@@ -4,7 +4,6 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusError>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -191,7 +190,9 @@ void StatusNotifierItem::publish() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   objectRegistered_ = bus.registerObject(objectPath, this);
   if (!objectRegistered_ || !menuExporter_->registered()) {
-    setHeldByWatcher(false);
+    // Told once the owner has heard the item is made, as an answer from the bus would be.
+    QMetaObject::invokeMethod(
+        this, [this] { setHeldByWatcher(false); }, Qt::QueuedConnection);
     return;
   }
   // Asked without waiting: the main thread never waits on the bus. Not queued behind another owner: the
