@@ -50,8 +50,8 @@ signals:
 private:
   friend class StatusNotifierItemAdaptor;
 
-  // Puts the item on the bus: its objects, then its name, then the offer to the watcher. The only bus calls
-  // the item makes before a panel calls it.
+  // Puts the item on the bus: its objects, then its name (asked without waiting), then the offer to the
+  // watcher once the name is granted.
   void publish();
   void offerToWatcher();
   void setHeldByWatcher(bool held);
