@@ -14,17 +14,24 @@ AppMenu::AppMenu(QWidget* parent)
   addSeparator();
   about_ = addAboutItem(*this);
   quit_ = addQuitItem(*this, {});
+  // Before Qt or a panel shows it, the item names what it will do to the indicator as it is now.
+  connect(this, &QMenu::aboutToShow, this, &AppMenu::followIndicator);
+  followIndicator();
 }
 
 QString AppMenu::toggleIndicatorTitle() const { return toggleIndicator_->text(); }
+
+void AppMenu::followIndicator() {
+  const bool shown = appDelegate() == nullptr || appDelegate()->windowManager().indicatorWindow() != nullptr;
+  toggleIndicator_->setText(shown ? tr("Hide indicator") : tr("Show indicator"));
+}
 
 void AppMenu::showHideIndicatorWindow() {
   if (appDelegate() == nullptr) {
     return;
   }
-  auto& windowManager = appDelegate()->windowManager();
-  windowManager.showHideIndicatorWindow();
-  toggleIndicator_->setText(windowManager.indicatorWindow() != nullptr ? tr("Hide indicator") : tr("Show indicator"));
+  appDelegate()->windowManager().showHideIndicatorWindow();
+  followIndicator();
 }
 
 } // namespace grellan

@@ -11,7 +11,8 @@ class AppMenu final : public QMenu {
 public:
   explicit AppMenu(QWidget* parent = nullptr);
 
-  // Starts as "Hide indicator" whatever the indicator does; only the item's own action changes it.
+  // "Hide indicator" while the indicator is shown, else "Show indicator"; brought up to date as the menu is
+  // about to show and after the item's own action.
   QString toggleIndicatorTitle() const;
   QAction* settingsAction() const { return settings_; }
   QAction* toggleIndicatorAction() const { return toggleIndicator_; }
@@ -20,6 +21,7 @@ public:
 
 private:
   void showHideIndicatorWindow();
+  void followIndicator();
 
   QAction* settings_;
   QAction* toggleIndicator_;

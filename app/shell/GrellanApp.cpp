@@ -3,10 +3,12 @@
 #include "platform/UserDefaults.hpp"
 #include "platform/engine/GRKGrellanKit.hpp"
 #include "services/DefaultsKeys.hpp"
+#include "shell/TrayMenuPlacement.hpp"
 #include "views/Accessible.hpp"
 
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
 
 #include <chrono>
 
@@ -17,6 +19,21 @@ namespace {
 constexpr auto desktopEntryName = "org.grellan.Grellan";
 // What waits for the first frame of a start whose first window is not drawn by then.
 constexpr std::chrono::seconds afterFirstFrameBound{1};
+
+// Shows the tray menu for a panel's click at `click`, away from the icon and the panel, on the click's
+// screen.
+void popUpClearOfPanel(QMenu& menu, const QPoint& click) {
+  const QScreen* screen = QGuiApplication::screenAt(click);
+  if (screen == nullptr) {
+    screen = QGuiApplication::primaryScreen();
+  }
+  if (screen == nullptr) {
+    menu.popup(click);
+    return;
+  }
+  menu.ensurePolished();
+  menu.popup(trayMenuPosition(click, menu.sizeHint(), screen->geometry(), screen->availableGeometry()));
+}
 
 } // namespace
 
@@ -67,9 +84,11 @@ void GrellanApp::setMenuBarEnabled(bool enabled) {
     appMenu_.reset();
   } else if (!statusNotifierItem_) {
     appMenu_ = std::make_unique<AppMenu>();
-    statusNotifierItem_ = std::make_unique<StatusNotifierItem>(warmUp_.menuBarIcon(), "grellan");
+    statusNotifierItem_ = std::make_unique<StatusNotifierItem>(warmUp_.menuBarIcon(), "grellan", *appMenu_);
     QObject::connect(statusNotifierItem_.get(), &StatusNotifierItem::menuRequested, appMenu_.get(),
-                     [menu = appMenu_.get()](const QPoint& position) { menu->popup(position); });
+                     [menu = appMenu_.get()](const QPoint& position) { popUpClearOfPanel(*menu, position); });
+    // One menu at a time: the panel's own drawing of it wins.
+    QObject::connect(statusNotifierItem_.get(), &StatusNotifierItem::exportedMenuShowing, appMenu_.get(), &QMenu::hide);
     // Qt's tray icon only while no watcher holds the item, made once the first watcher answered: Qt picks its
     // tray's protocol when it makes the first one, and would offer a second item to the watcher.
     QObject::connect(statusNotifierItem_.get(), &StatusNotifierItem::heldByWatcherAnswered, appMenu_.get(),

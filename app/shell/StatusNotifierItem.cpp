@@ -1,14 +1,18 @@
 #include "shell/StatusNotifierItem.hpp"
 
+#include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusError>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QImage>
+#include <QMenu>
 #include <QtEndian>
+
+#include <atomic>
 
 namespace grellan {
 
@@ -104,6 +108,7 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
   Q_PROPERTY(QString AttentionIconName READ emptyName)
   Q_PROPERTY(grellan::StatusNotifierToolTip ToolTip READ toolTip)
   Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
+  Q_PROPERTY(QDBusObjectPath Menu READ menu)
 
 public:
   StatusNotifierItemAdaptor(StatusNotifierItem* item, const QIcon& icon, QString title)
@@ -116,12 +121,13 @@ public:
   QString emptyName() const { return {}; }
   StatusNotifierPixmaps pixmaps() const { return pixmaps_; }
   StatusNotifierToolTip toolTip() const { return {{}, {}, title_, {}}; }
-  // A plain click comes as Activate, with its position.
-  bool itemIsMenu() const { return false; }
+  // A panel shows the exported menu for a plain click too, rather than calling Activate.
+  bool itemIsMenu() const { return true; }
+  QDBusObjectPath menu() const { return QDBusObjectPath(StatusNotifierItem::menuPath); }
 
 public slots:
-  void Activate(int x, int y) { emit item_->menuRequested(QPoint(x, y)); }
-  void ContextMenu(int x, int y) { emit item_->menuRequested(QPoint(x, y)); }
+  void Activate(int x, int y) { item_->requestMenu(QPoint(x, y)); }
+  void ContextMenu(int x, int y) { item_->requestMenu(QPoint(x, y)); }
   void SecondaryActivate(int, int) {}
   void Scroll(int, const QString&) {}
 
@@ -131,42 +137,98 @@ private:
   StatusNotifierPixmaps pixmaps_;
 };
 
-StatusNotifierItem::StatusNotifierItem(const QIcon& icon, const QString& title)
-    : watcher_(watcherService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange) {
+namespace {
+
+QString nextServiceName() {
+  static std::atomic<int> items = 0;
+  return QString("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++items);
+}
+
+QDBusMessage busDaemonCall(const QString& method, const QVariantList& arguments) {
+  QDBusMessage call =
+      QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method);
+  call.setArguments(arguments);
+  return call;
+}
+
+} // namespace
+
+StatusNotifierItem::StatusNotifierItem(const QIcon& icon, const QString& title, QMenu& menu)
+    : serviceName_(nextServiceName()),
+      watcher_(watcherService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange) {
   qDBusRegisterMetaType<StatusNotifierPixmap>();
   qDBusRegisterMetaType<StatusNotifierPixmaps>();
   qDBusRegisterMetaType<StatusNotifierToolTip>();
   new StatusNotifierItemAdaptor(this, icon, title);
-  objectRegistered_ = QDBusConnection::sessionBus().registerObject(objectPath, this);
+  menuExporter_ = std::make_unique<DBusMenuExporter>(menu, QDBusConnection::sessionBus(), menuPath);
+  connect(menuExporter_.get(), &DBusMenuExporter::panelShowing, this, &StatusNotifierItem::exportedMenuShowing);
   connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
           [this](const QString&, const QString&, const QString& newOwner) {
             if (newOwner.isEmpty()) {
               ++offers_;
               setHeldByWatcher(false);
-            } else {
+            } else if (nameOwned_) {
               offerToWatcher();
             }
           });
-  offerToWatcher();
+  publish();
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-  // Unregistering takes the item off every panel.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  // Panels drop an item whose name leaves the bus. Sent after the request, so the bus hands the name back
+  // also when it grants it only now.
+  if (nameRequested_) {
+    bus.asyncCall(busDaemonCall("ReleaseName", {serviceName_}));
+  }
   if (objectRegistered_) {
-    QDBusConnection::sessionBus().unregisterObject(objectPath);
+    bus.unregisterObject(objectPath);
+  }
+}
+
+void StatusNotifierItem::publish() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  objectRegistered_ = bus.registerObject(objectPath, this);
+  if (!objectRegistered_ || !menuExporter_->registered()) {
+    // Told once the owner has heard the item is made, as an answer from the bus would be.
+    QMetaObject::invokeMethod(
+        this, [this] { setHeldByWatcher(false); }, Qt::QueuedConnection);
+    return;
+  }
+  // Asked without waiting: the main thread never waits on the bus. Not queued behind another owner: the
+  // name carries this process's id and a count of its own.
+  constexpr uint doNotQueue = 4;
+  constexpr uint primaryOwner = 1;
+  nameRequested_ = true;
+  auto* answer =
+      new QDBusPendingCallWatcher(bus.asyncCall(busDaemonCall("RequestName", {serviceName_, doNotQueue})), this);
+  connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+    finished->deleteLater();
+    const QDBusPendingReply<uint> reply = *finished;
+    nameOwned_ = !reply.isError() && reply.value() == primaryOwner;
+    if (nameOwned_) {
+      offerToWatcher();
+    } else {
+      setHeldByWatcher(false);
+    }
+  });
+}
+
+void StatusNotifierItem::requestMenu(const QPoint& position) {
+  // A panel that shows the exported menu needs no other.
+  if (!menuExporter_->shownByPanel()) {
+    emit menuRequested(position);
   }
 }
 
 void StatusNotifierItem::offerToWatcher() {
   const quint64 offer = ++offers_;
   QDBusConnection bus = QDBusConnection::sessionBus();
-  // The watcher takes the item under the connection's own name, at the path the protocol names; an item
-  // that is not on the bus is offered to none.
+  // The watcher takes the item under its own name, at the path the protocol names.
   const QDBusPendingCall call =
-      objectRegistered_ ? bus.asyncCall(QDBusMessage::createMethodCall(watcherService, "/StatusNotifierWatcher",
-                                                                       watcherService, "RegisterStatusNotifierItem")
-                                        << bus.baseService())
-                        : QDBusPendingCall::fromError(QDBusError(QDBusError::Failed, "the item is not on the bus"));
+      bus.asyncCall(QDBusMessage::createMethodCall(watcherService, "/StatusNotifierWatcher", watcherService,
+                                                   "RegisterStatusNotifierItem")
+                    << serviceName_);
   auto* answer = new QDBusPendingCallWatcher(call, this);
   connect(answer, &QDBusPendingCallWatcher::finished, this, [this, offer](QDBusPendingCallWatcher* finished) {
     finished->deleteLater();

@@ -1,22 +1,32 @@
 // The menu-bar extra on a StatusNotifierItem panel: a watcher of the test's own on the private session
-// bus, started before or after the application, takes the item; a panel's click opens the menu where the
-// panel says.
+// bus, started before or after the application, takes the item and drops it when its name leaves the bus;
+// the panel draws the exported menu, and a click of a panel that does not opens grellan's own menu away
+// from the icon.
 
 #include "shell/GrellanApp.hpp"
 
 #include "platform/FontConfiguration.hpp"
+#include "services/DefaultsKeys.hpp"
+#include "shell/DBusMenuTypes.hpp"
 #include "support/app/platform/scoped_defaults.hpp"
 #include "support/app/platform/wait.hpp"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVirtualObject>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -25,12 +35,19 @@ namespace {
 
 using grellan_test::waitUntil;
 
-// The part of a panel's StatusNotifierWatcher that items talk to, on a connection of its own.
+// The part of a panel's StatusNotifierWatcher that items talk to, on a connection of its own; like a
+// panel's, it drops an item whose name leaves the bus.
 class Watcher final : public QDBusVirtualObject {
 public:
-  Watcher() : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "test watcher")) {
+  Watcher()
+      : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "test watcher")),
+        leaving_({}, bus_, QDBusServiceWatcher::WatchForUnregistration) {
     EXPECT_TRUE(bus_.registerVirtualObject("/StatusNotifierWatcher", this));
     EXPECT_TRUE(bus_.registerService(grellan::StatusNotifierItem::watcherService));
+    QObject::connect(&leaving_, &QDBusServiceWatcher::serviceUnregistered, [this](const QString& service) {
+      items_.removeAll(service);
+      leaving_.removeWatchedService(service);
+    });
   }
   ~Watcher() override {
     bus_.unregisterService(grellan::StatusNotifierItem::watcherService);
@@ -50,14 +67,37 @@ public:
 
   // A property of the last registered item; empty until it answers.
   std::optional<QVariant> itemProperty(const QString& name) {
-    QDBusPendingCallWatcher answer(
-        bus_.asyncCall(QDBusMessage::createMethodCall(items_.last(), grellan::StatusNotifierItem::objectPath,
-                                                      "org.freedesktop.DBus.Properties", "Get")
-                       << "org.kde.StatusNotifierItem" << name));
-    if (!waitUntil([&] { return answer.isFinished(); }) || answer.isError()) {
+    const auto answer = call(QDBusMessage::createMethodCall(items_.last(), grellan::StatusNotifierItem::objectPath,
+                                                            "org.freedesktop.DBus.Properties", "Get")
+                             << "org.kde.StatusNotifierItem" << name);
+    if (!answer) {
       return std::nullopt;
     }
-    return answer.reply().arguments().value(0).value<QDBusVariant>().variant();
+    return answer->value(0).value<QDBusVariant>().variant();
+  }
+
+  // Calls a method of the last registered item's exported menu, at the path the item names, and waits
+  // for the answer's arguments; empty on an error.
+  std::optional<QVariantList> callMenu(const QString& method, const QVariantList& arguments) {
+    const auto menu = itemProperty("Menu");
+    if (!menu) {
+      return std::nullopt;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(items_.last(), menu->value<QDBusObjectPath>().path(),
+                                                          "com.canonical.dbusmenu", method);
+    message.setArguments(arguments);
+    return call(message);
+  }
+
+  // The whole exported menu, as a panel reads it before it draws.
+  std::optional<grellan::DBusMenuLayout> menuLayout() {
+    const auto answer = callMenu("GetLayout", {0, -1, QStringList()});
+    if (!answer || answer->size() != 2) {
+      return std::nullopt;
+    }
+    grellan::DBusMenuLayout layout;
+    answer->at(1).value<QDBusArgument>() >> layout;
+    return layout;
   }
 
   QString introspect(const QString&) const override {
@@ -70,15 +110,44 @@ public:
     if (message.member() != "RegisterStatusNotifierItem" || message.arguments().size() != 1) {
       return false;
     }
-    items_.append(message.arguments().constFirst().toString());
+    const QString service = message.arguments().constFirst().toString();
+    items_.append(service);
+    leaving_.addWatchedService(service);
     connection.send(message.createReply());
     return true;
   }
 
 private:
+  std::optional<QVariantList> call(const QDBusMessage& message) {
+    QDBusPendingCallWatcher answer(bus_.asyncCall(message));
+    if (!waitUntil([&] { return answer.isFinished(); }) || answer.isError()) {
+      return std::nullopt;
+    }
+    return answer.reply().arguments();
+  }
+
   QDBusConnection bus_;
+  QDBusServiceWatcher leaving_;
   QStringList items_;
 };
+
+// The labels of the entries under `layout`, "-" for a separator.
+QStringList labelsOf(const grellan::DBusMenuLayout& layout) {
+  QStringList labels;
+  for (const auto& child : layout.children) {
+    labels.append(child.properties.value("type") == "separator" ? "-" : child.properties.value("label").toString());
+  }
+  return labels;
+}
+
+int idOf(const grellan::DBusMenuLayout& layout, const QString& label) {
+  for (const auto& child : layout.children) {
+    if (child.properties.value("label") == label) {
+      return child.id;
+    }
+  }
+  return -1;
+}
 
 class StatusNotifierItemTest : public testing::Test {
 protected:
@@ -107,9 +176,9 @@ TEST_F(StatusNotifierItemTest,
       watcher.emplace();
     }
     ASSERT_TRUE(waitUntil([&] { return watcher->items().size() == 1 && app.menuBarExtra() == nullptr; }));
-    EXPECT_EQ(watcher->items().constFirst(), QDBusConnection::sessionBus().baseService());
+    EXPECT_EQ(watcher->items().constFirst(), app.statusNotifierItem()->serviceName());
     EXPECT_EQ(watcher->itemProperty("Title"), QVariant("grellan"));
-    EXPECT_EQ(watcher->itemProperty("ItemIsMenu"), QVariant(false));
+    EXPECT_EQ(watcher->itemProperty("ItemIsMenu"), QVariant(true));
     const auto pixmaps = watcher->itemProperty("IconPixmap");
     ASSERT_TRUE(pixmaps.has_value());
     EXPECT_TRUE(pixmaps->value<QDBusArgument>().currentSignature() == "a(iiay)");
@@ -121,20 +190,103 @@ TEST_F(StatusNotifierItemTest,
   }
 }
 
-TEST_F(StatusNotifierItemTest, a_click_or_a_context_click_on_the_panel_opens_the_menu_where_the_panel_says) {
+TEST_F(StatusNotifierItemTest, each_item_has_a_bus_name_of_its_own_that_goes_when_the_icon_is_hidden) {
+  Watcher watcher;
+  start();
+  ASSERT_TRUE(waitUntil([&] { return watcher.items().size() == 1; }));
+  const QString first = watcher.items().constFirst();
+  const QRegularExpression name(
+      QString("^org\\.kde\\.StatusNotifierItem-%1-\\d+$").arg(QCoreApplication::applicationPid()));
+  EXPECT_TRUE(name.match(first).hasMatch()) << first.toStdString();
+
+  // Hidden, the item leaves the panel with its name; the connection stays on the bus.
+  defaults_.defaults().setValue(grellan::DefaultsKeys::menuBarEnabled, false);
+  ASSERT_TRUE(waitUntil([&] { return watcher.items().isEmpty(); }));
+  EXPECT_TRUE(QDBusConnection::sessionBus().isConnected());
+
+  // Shown again, it comes back under a new name that answers.
+  defaults_.defaults().setValue(grellan::DefaultsKeys::menuBarEnabled, true);
+  ASSERT_TRUE(waitUntil([&] { return watcher.items().size() == 1; }));
+  EXPECT_NE(watcher.items().constFirst(), first);
+  EXPECT_TRUE(name.match(watcher.items().constFirst()).hasMatch());
+  EXPECT_EQ(watcher.itemProperty("Title"), QVariant("grellan"));
+}
+
+TEST_F(StatusNotifierItemTest, the_panel_draws_the_exported_menu_and_a_second_click_activates_no_entry) {
+  Watcher watcher;
+  auto& app = start();
+  app.appDelegate().applicationDidFinishLaunching();
+  ASSERT_TRUE(
+      waitUntil([&] { return app.statusNotifierItem() != nullptr && app.statusNotifierItem()->heldByWatcher(); }));
+
+  // A panel's first click: it asks the menu to get ready, reads it and draws it itself.
+  const auto needsUpdate = watcher.callMenu("AboutToShow", {0});
+  ASSERT_TRUE(needsUpdate.has_value());
+  auto layout = watcher.menuLayout();
+  ASSERT_TRUE(layout.has_value());
+  EXPECT_EQ(labelsOf(*layout), (QStringList{"Settings", "Show indicator", "-", "About", "Quit"}));
+  ASSERT_TRUE(watcher.callMenu("Event", {0, "opened", QVariant::fromValue(QDBusVariant(0)), 0u}).has_value());
+
+  // The second click on the icon, while the panel shows the menu: grellan shows no menu of its own and
+  // nothing is chosen.
+  watcher.callItem("Activate", 700, 590);
+  ASSERT_TRUE(watcher.callMenu("Event", {0, "closed", QVariant::fromValue(QDBusVariant(0)), 0u}).has_value());
+  EXPECT_FALSE(app.appMenu()->isVisible());
+  EXPECT_EQ(app.appDelegate().windowManager().indicatorWindow(), nullptr);
+
+  // An entry the panel's user chooses does what it does in grellan's menu, and the menu follows.
+  ASSERT_TRUE(
+      watcher.callMenu("Event", {idOf(*layout, "Show indicator"), "clicked", QVariant::fromValue(QDBusVariant(0)), 0u})
+          .has_value());
+  ASSERT_TRUE(waitUntil([&] { return app.appDelegate().windowManager().indicatorWindow() != nullptr; }));
+  ASSERT_TRUE(watcher.callMenu("AboutToShow", {0}).has_value());
+  layout = watcher.menuLayout();
+  ASSERT_TRUE(layout.has_value());
+  EXPECT_EQ(labelsOf(*layout), (QStringList{"Settings", "Hide indicator", "-", "About", "Quit"}));
+
+  // An id the menu never gave is an error, not a crash.
+  EXPECT_FALSE(watcher.callMenu("Event", {9999, "clicked", QVariant::fromValue(QDBusVariant(0)), 0u}).has_value());
+  EXPECT_FALSE(watcher.callMenu("GetLayout", {9999, -1, QStringList()}).has_value());
+}
+
+TEST_F(StatusNotifierItemTest, a_panel_that_only_clicks_gets_grellans_menu_clear_of_the_icon_and_the_panel) {
   Watcher watcher;
   auto& app = start();
   ASSERT_TRUE(
       waitUntil([&] { return app.statusNotifierItem() != nullptr && app.statusNotifierItem()->heldByWatcher(); }));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  // Clicks on icons of panels along each edge, as Activate and as ContextMenu. A panel reaches at least
+  // twice as far from its edge as its icon's centre.
+  const int bottom = screen.bottom() - 12;
+  const int top = screen.top() + 10;
+  const int left = screen.left() + 14;
+  const int right = screen.right() - 14;
   const struct {
     const char* method;
     QPoint position;
-  } clicks[] = {{"Activate", {120, 90}}, {"ContextMenu", {40, 150}}};
+    // Whether the menu lies clear of that panel.
+    std::function<bool(const QRect&)> clearOfPanel;
+  } clicks[] = {
+      {"Activate", {screen.right() - 40, bottom}, [&](const QRect& m) { return m.bottom() < bottom - 12; }},
+      {"ContextMenu", {screen.right() - 40, bottom}, [&](const QRect& m) { return m.bottom() < bottom - 12; }},
+      {"Activate", {screen.left() + 60, top}, [&](const QRect& m) { return m.top() > top + 10; }},
+      {"ContextMenu", {left, screen.center().y()}, [&](const QRect& m) { return m.left() > left + 14; }},
+      {"Activate", {right, screen.top() + 100}, [&](const QRect& m) { return m.right() < right - 14; }},
+      // In a corner, the panel may lie along either edge.
+      {"Activate",
+       {right + 3, bottom},
+       [&](const QRect& m) { return m.bottom() < bottom - 12 && m.right() < right + 3 - 11; }},
+  };
   for (const auto& click : clicks) {
-    SCOPED_TRACE(click.method);
+    SCOPED_TRACE(testing::Message() << click.method << " at " << click.position.x() << "," << click.position.y());
     watcher.callItem(click.method, click.position.x(), click.position.y());
     ASSERT_TRUE(waitUntil([&] { return app.appMenu()->isVisible(); }));
-    EXPECT_EQ(app.appMenu()->pos(), click.position);
+    const QRect menu = app.appMenu()->geometry();
+    SCOPED_TRACE(testing::Message() << "menu " << menu.x() << "," << menu.y() << " " << menu.width() << "x"
+                                    << menu.height());
+    EXPECT_TRUE(screen.contains(menu));
+    EXPECT_FALSE(menu.contains(click.position));
+    EXPECT_TRUE(click.clearOfPanel(menu));
     app.appMenu()->hide();
   }
 }

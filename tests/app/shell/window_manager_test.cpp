@@ -8,6 +8,8 @@
 #include "support/app/platform/indicator_fixture.hpp"
 #include "tutorial/Tutorial.hpp"
 
+#include "platform/command/command.hpp"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
@@ -182,7 +184,7 @@ TEST_F(WindowManagerTest, the_tray_menu_title_follows_the_first_launch_sequence)
   delegate_->applicationDidFinishLaunching();
   ASSERT_EQ(windowManager().indicatorWindow(), nullptr);
   grellan::AppMenu menu;
-  EXPECT_EQ(titles(menu), (QStringList{"Settings", "Hide indicator", "About", "Quit"}));
+  EXPECT_EQ(titles(menu), (QStringList{"Settings", "Show indicator", "About", "Quit"}));
 
   const struct {
     bool indicatorShown;
@@ -197,6 +199,29 @@ TEST_F(WindowManagerTest, the_tray_menu_title_follows_the_first_launch_sequence)
   menu.aboutAction()->trigger();
   ASSERT_NE(windowManager().aboutWindow(), nullptr);
   EXPECT_TRUE(windowManager().aboutWindow()->isVisible());
+}
+
+TEST_F(WindowManagerTest, the_tray_menu_names_what_its_item_will_do_to_the_indicator_each_time_it_opens) {
+  const platform::command::recorder commands;
+  for (const bool tutorialPassed : {false, true}) {
+    SCOPED_TRACE(tutorialPassed ? "tutorial passed" : "first launch");
+    delegate_.reset();
+    defaults().setValue(DefaultsKeys::tutorialPassed, tutorialPassed);
+    delegate_ = std::make_unique<AppDelegate>(output_);
+    grellan::AppMenu menu;
+    delegate_->applicationDidFinishLaunching();
+    ASSERT_EQ(windowManager().indicatorWindow() != nullptr, tutorialPassed);
+    const auto opened = [&menu] {
+      menu.popup({0, 0});
+      const QString title = menu.toggleIndicatorTitle();
+      menu.hide();
+      return title;
+    };
+    EXPECT_EQ(opened(), tutorialPassed ? "Hide indicator" : "Show indicator");
+    // Shown or hidden by another way than the item (the tutorial, the launch road).
+    windowManager().showHideIndicatorWindow();
+    EXPECT_EQ(opened(), tutorialPassed ? "Show indicator" : "Hide indicator");
+  }
 }
 
 TEST_F(WindowManagerTest, about_and_quit_act_alike_in_the_tray_menu_and_the_main_menu) {

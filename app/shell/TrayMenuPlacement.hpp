@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace grellan {
+
+// Where the tray menu of grellan's own opens for a panel's click at `click` on `screen`, whose part free of
+// panels is `available` (the whole screen where the desktop does not tell): clear of the icon and the
+// panel, so a second click on the icon lands on the icon, never on an entry. The panel is taken to lie
+// along the screen edge nearest the click (near a corner, along either) and to reach at least twice as far
+// from it, since a panel centres its icons; the menu opens past that strip and past `available`'s edge,
+// inside the screen.
+QPoint trayMenuPosition(QPoint click, QSize menu, const QRect& screen, const QRect& available);
+
+} // namespace grellan
