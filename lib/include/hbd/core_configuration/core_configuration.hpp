@@ -89,7 +89,7 @@ private:
   static void throw_when_too_deep(std::size_t depth);
   nlohmann::json json_;
   bool loaded_ = false;
-  // Set when there was no file at the read (ENOENT).
+  // Set when nothing, not even a link, stood at the path at the read.
   bool found_no_file_ = false;
   // Set once this model has written the user configuration file, which it may then overwrite.
   bool saved_ = false;

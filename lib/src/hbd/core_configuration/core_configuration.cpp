@@ -117,8 +117,9 @@ void core_configuration::read_file(const std::string& file_path, std::uint32_t e
     const int error = errno;
     struct stat status {};
     if (error == ENOENT) {
-      // Read without fault: a file another program makes later is no reason to refuse a save.
-      found_no_file_ = true;
+      // Read without fault: a file another program makes later is no reason to refuse a save. A
+      // dangling link (a dotfiles folder on a volume not mounted yet) is the user's, not an absence.
+      found_no_file_ = ::lstat(file_path.c_str(), &status) != 0 && errno == ENOENT;
       return;
     }
     if (error == ENOTDIR || ::stat(file_path.c_str(), &status) != 0) {

@@ -633,6 +633,38 @@ TEST_F(core_configuration_test, the_superuser_follows_no_link_of_another_user_to
   }
 }
 
+// A link whose file is not there (a dotfiles folder on a volume not mounted yet) is the user's: the
+// model reads no file, yet its save writes nothing through the link.
+TEST_F(core_configuration_test, a_dangling_link_is_not_saved_through) {
+  const auto volume = directory_.path() / "volume";
+  const struct {
+    const char* name;
+    fs::path target;
+  } cases[] = {
+      {"a folder not mounted", volume / "dotfiles" / "hobbard.json"},
+      {"a file not there", volume / "hobbard.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_user_configuration();
+    fs::remove_all(volume);
+    fs::create_directories(volume);
+    fs::create_directories(user_file().parent_path());
+    fs::create_symlink(c.target, user_file());
+
+    hbd_test::log_capture capture;
+    core_configuration configuration(user_file().string(), uid_);
+    EXPECT_FALSE(configuration.is_loaded());
+    EXPECT_THAT([&] { configuration.sync_save_to_file(); },
+                testing::ThrowsMessage<std::runtime_error>(testing::StrEq(
+                    "core_configuration was not loaded, so it does not replace " + user_file().string())));
+    EXPECT_EQ(fs::read_symlink(user_file()), c.target);
+    EXPECT_TRUE(fs::is_empty(volume));
+    EXPECT_FALSE(fs::exists(backups_directory()));
+    EXPECT_EQ(capture.entries(), std::vector<entry>());
+  }
+}
+
 TEST_F(core_configuration_test, a_save_through_links_that_loop_throws_and_writes_nothing) {
   core_configuration configuration(write_temporary_file("{}").string(), uid_);
   fs::create_directories(user_file().parent_path());
