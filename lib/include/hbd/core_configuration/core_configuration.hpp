@@ -46,7 +46,8 @@ public:
   // file saves as a loaded one does. A file that would not load again (nested too deep, larger than
   // maximum_file_size) is refused before anything is written. A file that is not the one this model
   // read or last wrote (made or edited since) is first copied aside into the backups folder, as
-  // hobbard_<date>_<time>_changed.json. A symbolic link at the path stays: the file it leads to is
+  // hobbard_<date>_<time>_changed[_<n>].json, numbered above the copies of that second. Pruning
+  // never removes a backup or copy that this save made. A symbolic link at the path stays: the file it leads to is
   // replaced. Returns the text written.
   std::string sync_save_to_file();
 
@@ -71,11 +72,14 @@ public:
   // Marks only the profile at the index as selected; nothing when out of range.
   void select_profile(std::size_t index);
 
-  // Copies the user configuration file to today's backup unless that backup exists.
-  void make_backup_file();
+  // Copies the user configuration file to today's backup unless that backup exists. The backup's
+  // file name when this call made it.
+  std::optional<std::string> make_backup_file();
   // Leaves the 20 backups with the greatest names and the 20 newest changed files kept aside, and
-  // removes the temporary files of copies into the backups folder that were killed part way.
-  void remove_old_backup_files();
+  // removes the temporary files of copies into the backups folder that were killed part way. Names
+  // dated after the current time (a clock that ran ahead, an hour repeated) go first; the files
+  // named in `made` (what a save just made) never go.
+  void remove_old_backup_files(std::span<const std::string> made = {});
   // Today's local date as YYYYMMDD.
   static std::string make_current_local_yyyymmdd_string();
 
@@ -84,12 +88,13 @@ private:
   void read_json(std::string text);
   // Why this model may not write the user configuration file; nothing when it may.
   std::optional<std::string> refusal_to_write(const std::string& file_path) const;
-  void keep_changed_file_aside(const std::string& file_path) const;
+  // The file name of the copy kept aside, when one was.
+  std::optional<std::string> keep_changed_file_aside(const std::string& file_path) const;
   // Throws zunto::json::depth_error when a saved text nesting this deep would not load again.
   static void throw_when_too_deep(std::size_t depth);
   nlohmann::json json_;
   bool loaded_ = false;
-  // Set when there was no file at the read (ENOENT).
+  // Set when nothing, not even a link, stood at the path at the read.
   bool found_no_file_ = false;
   // Set once this model has written the user configuration file, which it may then overwrite.
   bool saved_ = false;

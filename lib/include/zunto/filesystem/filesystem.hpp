@@ -34,9 +34,10 @@ using platform::files::read_regular_file;
 
 // Replaces the destination with a copy of the source's bytes. The copy goes to a temporary file
 // beside the destination and is renamed over it, so a failed copy leaves the destination as it was
-// and nothing beside it, and copying a file onto itself keeps it whole. A destination that is a
-// symbolic link stays one: the file it leads to gets the bytes. An existing destination keeps its
-// owner and mode, set-user-ID and set-group-ID bits included. Where no file of the copier's can
+// and nothing beside it, and copying a file onto itself keeps it whole; until it has its owner and
+// mode, the temporary file is the copier's alone (0600). A destination that is a symbolic link stays
+// one: the file it leads to gets the bytes. An existing destination keeps its owner and mode,
+// set-user-ID and set-group-ID bits included; a new one is 0666 less the umask. Where no file of the copier's can
 // take its place (the folder takes no new file, the temporary name is too long, the folder is
 // sticky, the owner cannot be given to the copy), the destination is rewritten in place. The source
 // is opened as read_regular_file opens it: never waited on, and refused (errno EINVAL) when it is

@@ -24,9 +24,13 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -58,12 +62,69 @@ bool blank_file(const std::string& path) {
   });
 }
 
-// Removes all but the last maximum_backup_files of the names, which are sorted oldest first. A file
-// that cannot be removed stays.
-void remove_all_but_newest(const std::filesystem::path& directory, const std::vector<std::filesystem::path>& names) {
-  for (std::size_t i = 0; i + maximum_backup_files < names.size(); ++i) {
+// The local time as backups and kept-aside copies are named by it: "YYYYMMDD_HHMMSS".
+std::string local_date_time(std::time_t time) {
+  std::tm local{};
+  ::localtime_r(&time, &local);
+  return fmt::format("{0:04d}{1:02d}{2:02d}_{3:02d}{4:02d}{5:02d}", local.tm_year + 1900, local.tm_mon + 1,
+                     local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+// Whether the name's date (and time), written as `now` is, is later than `now`. A name of another
+// shape is dated nowhere.
+bool dated_after(std::string_view name, std::string_view now) {
+  const auto date = name.substr(std::min(name.size(), std::string_view("hobbard_").size()), now.size());
+  if (date.size() != now.size()) {
+    return false;
+  }
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (digit(now[i]) ? !digit(date[i]) : date[i] != now[i]) {
+      return false;
+    }
+  }
+  return date > now;
+}
+
+// Removes all but maximum_backup_files of the names, never one in `made` (the copies this save made).
+// Names dated after `now` go first, the furthest ahead first: a clock that once ran ahead, or an
+// hour repeated as the clocks went back, gave them names that would outlast every copy made since.
+// The others go oldest first by `older`. A file that cannot be removed stays.
+template <typename Older>
+void remove_all_but_newest(const std::filesystem::path& directory, const std::vector<std::filesystem::path>& names,
+                           std::string_view now, std::span<const std::string> made, Older older) {
+  if (names.size() <= maximum_backup_files) {
+    return;
+  }
+  struct candidate {
+    std::string name;
+    bool ahead;
+  };
+  std::vector<candidate> candidates;
+  candidates.reserve(names.size());
+  for (const auto& name : names) {
+    auto text = name.filename().string();
+    const bool ahead = dated_after(text, now);
+    candidates.push_back({std::move(text), ahead});
+  }
+  std::sort(candidates.begin(), candidates.end(), [&](const candidate& a, const candidate& b) {
+    if (a.ahead != b.ahead) {
+      return a.ahead;
+    }
+    return a.ahead ? older(b.name, a.name) : older(a.name, b.name);
+  });
+
+  std::size_t excess = candidates.size() - maximum_backup_files;
+  for (const auto& c : candidates) {
+    if (excess == 0) {
+      break;
+    }
+    if (std::find(made.begin(), made.end(), c.name) != made.end()) {
+      continue;
+    }
     std::error_code ignored;
-    std::filesystem::remove(directory / names[i], ignored);
+    std::filesystem::remove(directory / c.name, ignored);
+    --excess;
   }
 }
 
@@ -117,8 +178,9 @@ void core_configuration::read_file(const std::string& file_path, std::uint32_t e
     const int error = errno;
     struct stat status {};
     if (error == ENOENT) {
-      // Read without fault: a file another program makes later is no reason to refuse a save.
-      found_no_file_ = true;
+      // Read without fault: a file another program makes later is no reason to refuse a save. A
+      // dangling link (a dotfiles folder on a volume not mounted yet) is the user's, not an absence.
+      found_no_file_ = ::lstat(file_path.c_str(), &status) != 0 && errno == ENOENT;
       return;
     }
     if (error == ENOTDIR || ::stat(file_path.c_str(), &status) != 0) {
@@ -279,9 +341,14 @@ std::string core_configuration::sync_save_to_file() {
         fmt::format("core_configuration cannot be saved: the file would be larger than {0} bytes", maximum_file_size));
   }
 
-  make_backup_file();
-  keep_changed_file_aside(file_path);
-  remove_old_backup_files();
+  std::vector<std::string> made;
+  if (auto backup = make_backup_file()) {
+    made.push_back(std::move(*backup));
+  }
+  if (auto kept = keep_changed_file_aside(file_path)) {
+    made.push_back(std::move(*kept));
+  }
+  remove_old_backup_files(made);
 
   file_identity_ = async_file_writer::sync_save(*target_path, text, 0700, 0600);
   saved_ = true;
@@ -309,32 +376,33 @@ std::pair<std::string, std::size_t> core_configuration::to_text() const {
   return {std::move(text), writer.depth()};
 }
 
-void core_configuration::keep_changed_file_aside(const std::string& file_path) const {
+std::optional<std::string> core_configuration::keep_changed_file_aside(const std::string& file_path) const {
   struct stat status {};
   if (::stat(file_path.c_str(), &status) != 0) {
-    return;
+    return std::nullopt;
   }
   if (file_identity_ == zunto::filesystem::file_identity::of(status)) {
-    return;
+    return std::nullopt;
   }
 
   // Someone else wrote the file since this model read it (or found none, or came from another
   // file): those bytes are the user's and are kept under a name of their own.
   const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
   (void)zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0700);
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  const auto stem = fmt::format("hobbard_{0:04d}{1:02d}{2:02d}_{3:02d}{4:02d}{5:02d}_changed", local.tm_year + 1900,
-                                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  const auto stem = "hobbard_" + local_date_time(std::time(nullptr)) + "_changed";
+  // Numbered above every copy of this second: a lower name that pruning freed would sort oldest.
+  std::uint64_t highest = 0;
+  for (const auto& name : glob::glob1(directory, stem + "*.json", false)) {
+    highest = std::max<std::uint64_t>(highest, changed_copy_order(name.filename().string()).second);
+  }
   int error = 0;
-  for (int attempt = 1; attempt <= 100; ++attempt) {
-    const auto name = attempt == 1 ? stem + ".json" : fmt::format("{0}_{1}.json", stem, attempt);
+  for (std::uint64_t number = highest + 1; number <= highest + 100; ++number) {
+    auto name = number == 1 ? stem + ".json" : fmt::format("{0}_{1}.json", stem, number);
     const auto kept_path = (directory / name).string();
     if (zunto::filesystem::copy_to_new_file(file_path, kept_path, 0600)) {
       logger::get_logger()->warn("{0} was changed since it was read; the changed file is kept as {1}", file_path,
                                  kept_path);
-      return;
+      return name;
     }
     error = errno;
     if (error != EEXIST) {
@@ -349,29 +417,32 @@ void core_configuration::keep_changed_file_aside(const std::string& file_path) c
       file_path, reason));
 }
 
-void core_configuration::make_backup_file() {
+std::optional<std::string> core_configuration::make_backup_file() {
   const auto& file_path = constants::get_user_core_configuration_file_path();
   struct stat status {};
   // No file, no backup. The copy itself refuses what is no regular file (reading it could block or
   // never end), also when the file is swapped for one after this look.
   if (file_path.empty() || ::stat(file_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return;
+    return std::nullopt;
   }
 
   const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
   if (directory.empty()) {
-    return;
+    return std::nullopt;
   }
   (void)zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0700);
 
   // Never over an existing backup: the first copy of the day is the one kept.
-  const auto backup_path = directory / fmt::format("hobbard_{0}.json", make_current_local_yyyymmdd_string());
-  if (::lstat(backup_path.c_str(), &status) != 0) {
-    (void)zunto::filesystem::copy_to_new_file(file_path.string(), backup_path.string(), 0600);
+  auto name = fmt::format("hobbard_{0}.json", make_current_local_yyyymmdd_string());
+  const auto backup_path = directory / name;
+  if (::lstat(backup_path.c_str(), &status) != 0 &&
+      zunto::filesystem::copy_to_new_file(file_path.string(), backup_path.string(), 0600)) {
+    return name;
   }
+  return std::nullopt;
 }
 
-void core_configuration::remove_old_backup_files() {
+void core_configuration::remove_old_backup_files(std::span<const std::string> made) {
   const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
   if (directory.empty()) {
     return;
@@ -383,22 +454,17 @@ void core_configuration::remove_old_backup_files() {
                                                   [&](std::string_view name) { return copies.matches(name); });
 
   // Only the name is a pattern: characters such as "[" in the user's folder names stay literal.
-  auto daily = glob::glob1(directory, "hobbard_????????.json", false);
-  std::sort(daily.begin(), daily.end());
-  remove_all_but_newest(directory, daily);
-
-  auto changed = glob::glob1(directory, "hobbard_????????_??????_changed*.json", false);
-  std::sort(changed.begin(), changed.end(), [](const auto& a, const auto& b) {
-    return changed_copy_order(a.string()) < changed_copy_order(b.string());
-  });
-  remove_all_but_newest(directory, changed);
+  const auto now = local_date_time(std::time(nullptr));
+  remove_all_but_newest(directory, glob::glob1(directory, "hobbard_????????.json", false),
+                        std::string_view(now).substr(0, std::string_view("YYYYMMDD").size()), made,
+                        std::less<std::string>());
+  remove_all_but_newest(
+      directory, glob::glob1(directory, "hobbard_????????_??????_changed*.json", false), now, made,
+      [](const std::string& a, const std::string& b) { return changed_copy_order(a) < changed_copy_order(b); });
 }
 
 std::string core_configuration::make_current_local_yyyymmdd_string() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  return fmt::format("{0:04d}{1:02d}{2:02d}", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return local_date_time(std::time(nullptr)).substr(0, std::string_view("YYYYMMDD").size());
 }
 
 void core_configuration::push_back_profile() { profiles_.emplace_back(nlohmann::json{{"name", "New profile"}}); }

@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace zunto::filesystem {
@@ -21,6 +24,22 @@ bool copy_content(int from, int to) {
 
 scoped_descriptor open_regular_file(const std::string& path) {
   return scoped_descriptor(platform::files::open_regular_file(path));
+}
+
+// The process's umask, read without setting it: umask() would change it for every thread meanwhile.
+// Where it cannot be told, group and others are masked.
+mode_t current_umask() {
+  constexpr std::string_view key = "\nUmask:";
+  const auto status = read_regular_file("/proc/self/status", std::size_t{64} * 1024);
+  mode_t mask = 077;
+  if (const auto at = status ? status->find(key) : std::string::npos; at != std::string::npos) {
+    const auto digits = status->find_first_not_of(" \t", at + key.size());
+    if (digits != std::string::npos &&
+        std::from_chars(status->data() + digits, status->data() + status->size(), mask, 8).ec != std::errc()) {
+      mask = 077;
+    }
+  }
+  return mask & 0777;
 }
 
 // Where the folder takes no file of ours, or no name as long as the temporary file's.
@@ -125,7 +144,9 @@ bool copy(const std::string& source, const std::string& destination) {
     return false;
   }
 
-  auto [to, lock, temporary_path] = temporary_file::create_beside(*target, 0666);
+  // The copy is the copier's alone until it has its final owner and mode: another user who opened
+  // it while it is written would read the content.
+  auto [to, lock, temporary_path] = temporary_file::create_beside(*target, 0600);
   if (!to) {
     return temporary_file_refused(errno) && copy_in_place(from.get(), *target);
   }
@@ -145,7 +166,8 @@ bool copy(const std::string& source, const std::string& destination) {
   // The copy takes the place of an existing destination with its owner and mode, as a rewrite would
   // keep them; an owner this process cannot give the copy (another user's file) is kept by writing
   // in place. The content goes first, then the owner, then the mode: a write without CAP_FSETID and
-  // a change of owner each clear the set-user-ID and set-group-ID bits.
+  // a change of owner each clear the set-user-ID and set-group-ID bits. A new destination gets the
+  // mode a file made in its place would have.
   bool ok = copy_content(from.get(), to.get());
   if (struct stat existing{}; ok && ::stat(target->c_str(), &existing) == 0) {
     struct stat made {};
@@ -157,6 +179,8 @@ bool copy(const std::string& source, const std::string& destination) {
     } else {
       ok = ::fchmod(to.get(), existing.st_mode & 07777) == 0;
     }
+  } else if (ok) {
+    ok = ::fchmod(to.get(), 0666 & ~current_umask()) == 0;
   }
   ok = ok && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;

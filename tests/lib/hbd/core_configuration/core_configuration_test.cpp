@@ -7,6 +7,7 @@
 #include "support/log_capture.hpp"
 #include "support/permission_checks.hpp"
 #include "support/temporary_directory.hpp"
+#include "support/wall_clock.hpp"
 #include "support/watchdog.hpp"
 
 #include <gmock/gmock.h>
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -633,6 +635,38 @@ TEST_F(core_configuration_test, the_superuser_follows_no_link_of_another_user_to
   }
 }
 
+// A link whose file is not there (a dotfiles folder on a volume not mounted yet) is the user's: the
+// model reads no file, yet its save writes nothing through the link.
+TEST_F(core_configuration_test, a_dangling_link_is_not_saved_through) {
+  const auto volume = directory_.path() / "volume";
+  const struct {
+    const char* name;
+    fs::path target;
+  } cases[] = {
+      {"a folder not mounted", volume / "dotfiles" / "hobbard.json"},
+      {"a file not there", volume / "hobbard.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_user_configuration();
+    fs::remove_all(volume);
+    fs::create_directories(volume);
+    fs::create_directories(user_file().parent_path());
+    fs::create_symlink(c.target, user_file());
+
+    hbd_test::log_capture capture;
+    core_configuration configuration(user_file().string(), uid_);
+    EXPECT_FALSE(configuration.is_loaded());
+    EXPECT_THAT([&] { configuration.sync_save_to_file(); },
+                testing::ThrowsMessage<std::runtime_error>(testing::StrEq(
+                    "core_configuration was not loaded, so it does not replace " + user_file().string())));
+    EXPECT_EQ(fs::read_symlink(user_file()), c.target);
+    EXPECT_TRUE(fs::is_empty(volume));
+    EXPECT_FALSE(fs::exists(backups_directory()));
+    EXPECT_EQ(capture.entries(), std::vector<entry>());
+  }
+}
+
 TEST_F(core_configuration_test, a_save_through_links_that_loop_throws_and_writes_nothing) {
   core_configuration configuration(write_temporary_file("{}").string(), uid_);
   fs::create_directories(user_file().parent_path());
@@ -673,6 +707,87 @@ TEST_F(core_configuration_test, a_save_leaves_the_twenty_newest_backups_and_chan
   core_configuration configuration(user_file().string(), uid_);
   configuration.sync_save_to_file();
   EXPECT_EQ(hbd_test::entry_names(backups_directory()), kept);
+}
+
+// A save never prunes the backup or the copy it made. Names dated ahead of the clock (it once ran
+// ahead, or an hour repeated as the clocks went back) go first, the furthest ahead first; a copy is
+// numbered above every copy of its second, so one whose name pruning freed does not sort oldest.
+TEST_F(core_configuration_test, a_save_keeps_what_it_made_beside_names_dated_ahead) {
+  // prefix, then each number from..to (two digits wide, or as it is), then suffix.
+  const auto names = [](const std::string& prefix, int from, int to, const std::string& suffix, bool two_digits) {
+    std::set<std::string> result;
+    for (int i = from; i <= to; ++i) {
+      result.insert(prefix + (two_digits && i < 10 ? "0" : "") + std::to_string(i) + suffix);
+    }
+    return result;
+  };
+  const auto with = [](std::set<std::string> set, std::initializer_list<std::string> more) {
+    set.insert(more.begin(), more.end());
+    return set;
+  };
+  const auto march = hbd_test::wall_clock::utc(2026, 3, 1, 12, 0, 0);
+  const struct {
+    const char* name;
+    const char* time_zone;
+    std::time_t now;
+    std::set<std::string> existing;
+    int saves;
+    bool changed_before_each_save;
+    std::set<std::string> left;
+  } cases[] = {
+      {"daily backups dated ahead", "UTC0", march,
+       with(names("hobbard_202701", 1, 20, ".json", true), {"hobbard_20260101.json", "hobbard_20260102.json"}), 1,
+       false,
+       with(names("hobbard_202701", 1, 17, ".json", true),
+            {"hobbard_20260101.json", "hobbard_20260102.json", "hobbard_20260301.json"})},
+      {"copies dated ahead", "UTC0", march,
+       with(names("hobbard_20270101_1200", 0, 19, "_changed.json", true), {"hobbard_20260101_120000_changed.json"}), 1,
+       true,
+       with(names("hobbard_20270101_1200", 0, 17, "_changed.json", true),
+            {"hobbard_20260101_120000_changed.json", "hobbard_20260301_120000_changed.json", "hobbard_20260301.json"})},
+      // 02:30 for the second time: the copies of 02:31 to 02:50 were made in the hour before.
+      {"the repeated hour", "CET-1CEST,M3.5.0,M10.5.0/3", hbd_test::wall_clock::utc(2026, 10, 25, 1, 30, 0),
+       names("hobbard_20261025_02", 31, 50, "00_changed.json", true), 1, true,
+       with(names("hobbard_20261025_02", 31, 49, "00_changed.json", true),
+            {"hobbard_20261025_023000_changed.json", "hobbard_20261025.json"})},
+      {"24 copies in one second",
+       "UTC0",
+       march,
+       {},
+       24,
+       true,
+       with(names("hobbard_20260301_120000_changed_", 5, 24, ".json", false), {"hobbard_20260301.json"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_user_configuration();
+    const hbd_test::wall_clock clock(c.now, c.time_zone);
+    fs::create_directories(backups_directory());
+    for (const auto& name : c.existing) {
+      write_file(backups_directory() / name, "old");
+    }
+    write_user_file(R"({"profiles": [{"name": "read"}]})");
+    core_configuration configuration(user_file().string(), uid_);
+    ASSERT_TRUE(configuration.is_loaded());
+
+    for (int save = 1; save <= c.saves; ++save) {
+      SCOPED_TRACE("save " + std::to_string(save));
+      const std::string theirs = R"({"profiles": [{"name": "edited )" + std::to_string(save) + R"("}]})";
+      if (c.changed_before_each_save) {
+        hbd_test::replace_file(user_file(), theirs);
+      }
+      hbd_test::log_capture capture;
+      configuration.sync_save_to_file();
+      if (c.changed_before_each_save) {
+        const auto texts = capture.texts();
+        ASSERT_EQ(texts.size(), 1u);
+        const std::string said = "the changed file is kept as ";
+        const auto kept = texts[0].substr(texts[0].find(said) + said.size());
+        EXPECT_EQ(read_file(kept), theirs) << kept;
+      }
+    }
+    EXPECT_EQ(hbd_test::entry_names(backups_directory()), c.left);
+  }
 }
 
 TEST_F(core_configuration_test, a_save_removes_what_killed_copies_into_the_backups_folder_left) {

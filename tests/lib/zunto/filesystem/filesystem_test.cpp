@@ -162,6 +162,46 @@ TEST(filesystem, copy_onto_a_link_writes_the_file_it_names_and_keeps_the_link) {
   EXPECT_EQ(entry_count(directory.path()), 5u);
 }
 
+// Until the copy has the destination's mode it is the copier's alone: another user who opened it
+// while it was written could read a private file's content from it.
+TEST(filesystem, copy_keeps_its_temporary_file_private_until_it_has_the_destinations_mode) {
+  hbd_test::temporary_directory directory;
+  const auto source = directory.path() / "source";
+  write_file(source, "private content");
+  const struct {
+    const char* name;
+    mode_t umask;
+    std::optional<mode_t> existing_mode; // none: no destination yet
+    mode_t mode;
+  } cases[] = {
+      {"a private destination", 022, 0600, 0600},
+      {"a destination others may read", 022, 0644, 0644},
+      {"a destination others may write", 077, 0666, 0666},
+      {"a new destination", 022, std::nullopt, 0644},
+      {"a new destination under a strict umask", 077, std::nullopt, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scoped_umask mask(c.umask);
+    const auto destination = directory.path() / "destination";
+    std::filesystem::remove(destination);
+    if (c.existing_mode) {
+      write_file(destination, "old");
+      ASSERT_EQ(::chmod(destination.c_str(), *c.existing_mode), 0);
+    }
+    std::optional<mode_t> temporary_mode;
+    {
+      const hbd_test::before_lock meanwhile(destination.string() + ".tmp.",
+                                            [&](const std::string& path) { temporary_mode = mode_of(path); });
+      ASSERT_TRUE(zunto::filesystem::copy(source.string(), destination.string()));
+    }
+    EXPECT_EQ(temporary_mode, 0600u);
+    EXPECT_EQ(read_file(destination), "private content");
+    EXPECT_EQ(mode_of(destination), c.mode);
+  }
+  EXPECT_EQ(entry_count(directory.path()), 2u); // no temporary file left behind
+}
+
 // The copy is whole on the disk before it takes the destination's place.
 TEST(filesystem, copy_syncs_the_copy_before_it_takes_the_destinations_place) {
   hbd_test::temporary_directory directory;
