@@ -107,8 +107,10 @@ struct IniFile {
         continue;
       }
       if (line.startsWith('[')) {
-        const bool general = line.compare("[General]", Qt::CaseInsensitive) == 0;
-        prefix = general ? QString() : line.mid(1, line.indexOf(']') - 1).trimmed() + '\\';
+        // The name ends at the first "]", as QSettings reads it: a comment or spaces may follow.
+        const QString section = line.mid(1, line.indexOf(']') - 1).trimmed();
+        const bool general = section.compare("General", Qt::CaseInsensitive) == 0;
+        prefix = general ? QString() : section + '\\';
         sections.append({index, general});
         continue;
       }

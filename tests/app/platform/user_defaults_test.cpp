@@ -602,6 +602,10 @@ TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_
        "[general]\n\n[Vimuser]\nnote=1\n",
        {{"vimKey", "fn"}},
        "[general]\nvimKey=\"fn\"\n\n[Vimuser]\nnote=1\n"},
+      {"a [General] header with spaces inside and a comment after it",
+       "[ General ] ; by hand\nvimKey=fn\n\n[Other]\nk=1\n",
+       {{"vimKey", "right_shift"}, {"indicatorAlpha", 0.5}},
+       "[ General ] ; by hand\nvimKey=\"right_shift\"\nindicatorAlpha=0.5\n\n[Other]\nk=1\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
