@@ -82,6 +82,24 @@ bool isScalar(const QString& text) {
   return number || text == "true" || text == "false";
 }
 
+// Whether an entry's line goes on in the next one, as QSettings reads it: it ends in a backslash that no
+// other one escapes, outside a comment. `quoted` carries an open quote from line to line.
+bool continues(const QByteArray& line, bool& quoted) {
+  const qsizetype end = line.endsWith('\r') ? line.size() - 1 : line.size();
+  for (qsizetype at = 0; at < end; ++at) {
+    if (line[at] == '\\') {
+      if (++at == end) {
+        return true;
+      }
+    } else if (line[at] == '"') {
+      quoted = !quoted;
+    } else if (line[at] == ';' && !quoted) {
+      return false;
+    }
+  }
+  return false;
+}
+
 // An INI file's lines as QSettings reads them: the key of each entry as withSetting writes it, with its
 // section's name unless the section is [General] (or the lines before any).
 struct IniFile {
@@ -115,7 +133,7 @@ struct IniFile {
         continue;
       }
       const qsizetype first = index;
-      while (index + 1 < lines.size() && QString::fromUtf8(lines[index]).trimmed().endsWith('\\')) {
+      for (bool quoted = false; index + 1 < lines.size() && continues(lines[index], quoted);) {
         ++index;
       }
       if (const qsizetype equals = line.indexOf('='); equals >= 0) {

@@ -606,6 +606,14 @@ TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_
        "[ General ] ; by hand\nvimKey=fn\n\n[Other]\nk=1\n",
        {{"vimKey", "right_shift"}, {"indicatorAlpha", 0.5}},
        "[ General ] ; by hand\nvimKey=\"right_shift\"\nindicatorAlpha=0.5\n\n[Other]\nk=1\n"},
+      {"a value QSettings ends with an escaped backslash, then a section with a key of the same name",
+       "[General]\npath=C:\\\\\n[Other]\nvimKey=theirs\n",
+       {{"vimKey", "fn"}},
+       "[General]\npath=C:\\\\\nvimKey=\"fn\"\n[Other]\nvimKey=theirs\n"},
+      {"a comment ending in a backslash after a value",
+       "[General]\nvimKey=fn ; was caps_lock \\\nindicatorSize=1\n",
+       {{"indicatorSize", 2}},
+       "[General]\nvimKey=fn ; was caps_lock \\\nindicatorSize=2\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
