@@ -217,7 +217,9 @@ private:
     QStringList changed;
     {
       const FolderLock lock(folder_);
+      // Held: whatever waited for it gets its turn now, also when that leaves nothing to write.
       if (lock.held()) {
+        waitingForLock_ = false;
         takeOverReplaced();
       }
       if (lock.held() && pending_.isEmpty() && recovered_.isEmpty()) {
@@ -234,7 +236,6 @@ private:
         }
         return;
       }
-      waitingForLock_ = false;
       // A program that keeps changing the file in place between each re-read and rename gets the next try.
       std::optional<QString> error;
       bool superseded = true;

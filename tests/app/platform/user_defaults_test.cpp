@@ -494,6 +494,41 @@ TEST(UserDefaults, changes_made_while_another_program_holds_the_lock_wait_for_it
   std::filesystem::remove(file);
 }
 
+// At its end a store tells of the changes a lock kept from the file, and of none when nothing was left to
+// write: a lock another program held only while a replaced file was looked at again loses no change.
+TEST(UserDefaults, the_store_tells_at_its_end_only_of_changes_it_could_not_save) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const QString notSaved = "were not saved";
+  {
+    SCOPED_TRACE("still locked at the end, with a change to write");
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    const grellan_test::MessageCapture messages;
+    auto defaults = std::make_unique<UserDefaults>(grellan::makeSettingsStorage());
+    LockHolder holder(file.parent_path());
+    defaults->setValue("vimKey", "right_shift");
+    defaults.reset();
+    EXPECT_EQ(messages.count(notSaved), 1);
+    EXPECT_EQ(hbd_test::read_file(file), "[General]\nvimKey=fn\n");
+  }
+  {
+    SCOPED_TRACE("locked a while after a write, let go before the end");
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    const grellan_test::MessageCapture messages(QtInfoMsg);
+    auto defaults = std::make_unique<UserDefaults>(grellan::makeSettingsStorage());
+    const std::size_t descriptors = hbd_test::descriptor_count();
+    defaults->setValue("vimKey", "right_shift");
+    // The file the write replaced is held a moment, then looked at again under the lock.
+    LockHolder holder(file.parent_path());
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return messages.count("locked") > 0; }));
+    holder.release();
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return hbd_test::descriptor_count() == descriptors; }));
+    defaults.reset();
+    EXPECT_EQ(messages.count(notSaved), 0);
+    EXPECT_EQ(hbd_test::read_file(file), "[General]\nvimKey=\"right_shift\"\n");
+  }
+  std::filesystem::remove(file);
+}
+
 // Another grellan process holds the lock while it re-reads the file and writes its own change: a change here
 // is written after it, over what it wrote.
 TEST(UserDefaults, a_change_made_while_another_grellan_process_writes_keeps_what_it_wrote) {
