@@ -157,6 +157,9 @@ public:
     if (waitingForLock_) {
       qCWarning(logger, "%s stayed locked by another program; the last changes of the settings were not saved",
                 qUtf8Printable(path_));
+    } else if ((!pending_.isEmpty() || !recovered_.isEmpty()) && !saveFailing_) {
+      // Another program kept changing the file at each try. A failed write told of itself already.
+      qCWarning(logger, "The last changes of the settings were not saved to %s", qUtf8Printable(path_));
     }
   }
 

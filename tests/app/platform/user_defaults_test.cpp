@@ -526,6 +526,31 @@ TEST(UserDefaults, the_store_tells_at_its_end_only_of_changes_it_could_not_save)
     EXPECT_EQ(messages.count(notSaved), 0);
     EXPECT_EQ(hbd_test::read_file(file), "[General]\nvimKey=\"right_shift\"\n");
   }
+  {
+    SCOPED_TRACE("changed by another program at every try until the end");
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    const grellan_test::MessageCapture messages;
+    auto defaults = std::make_unique<UserDefaults>(grellan::makeSettingsStorage());
+    std::atomic<bool> done = false;
+    // Appends, which keep a line written here: the file holds the change if, and only if, it was saved.
+    std::thread other([&] {
+      for (int step = 0; !done; ++step) {
+        const std::string line = "other" + std::to_string(step) + "=1\n";
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    defaults->setValue("vimKey", "right_shift");
+    defaults.reset();
+    done = true;
+    other.join();
+    if (hbd_test::read_file(file).find("vimKey=\"right_shift\"") == std::string::npos) {
+      EXPECT_EQ(messages.count(notSaved), 1);
+    }
+  }
   std::filesystem::remove(file);
 }
 
