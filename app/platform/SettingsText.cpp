@@ -106,6 +106,7 @@ struct IniFile {
   struct Section {
     qsizetype header; // -1 for the lines before any section
     bool general;
+    QString name; // as the header holds it
   };
   struct Entry {
     QString key;
@@ -117,7 +118,7 @@ struct IniFile {
   };
 
   explicit IniFile(const QByteArray& text) : lines(text.split('\n')) {
-    sections.append({-1, true});
+    sections.append({-1, true, QString()});
     QString prefix;
     for (qsizetype index = 0; index < lines.size(); ++index) {
       const QString line = QString::fromUtf8(lines[index]).trimmed();
@@ -129,7 +130,7 @@ struct IniFile {
         const QString section = line.mid(1, line.indexOf(']') - 1).trimmed();
         const bool general = section.compare("General", Qt::CaseInsensitive) == 0;
         prefix = general ? QString() : section + '\\';
-        sections.append({index, general});
+        sections.append({index, general, section});
         continue;
       }
       const qsizetype first = index;
@@ -141,6 +142,23 @@ struct IniFile {
         entries.append({prefix + name, name, line.mid(equals + 1).trimmed(), first, index, sections.size() - 1});
       }
     }
+  }
+
+  // Where a new entry of the section goes: after the last entry of the first section of that name, else
+  // after its header. Nothing when there is none.
+  std::optional<qsizetype> endOf(const QString& name) const {
+    for (qsizetype section = 1; section < sections.size(); ++section) {
+      if (!sections[section].general && sections[section].name == name) {
+        std::optional<qsizetype> end = sections[section].header + 1;
+        for (const Entry& entry : entries) {
+          if (entry.section == section) {
+            end = entry.last + 1;
+          }
+        }
+        return end;
+      }
+    }
+    return std::nullopt;
   }
 
   // Where a new entry of [General] goes: after the last entry of its first section, else after that
@@ -194,6 +212,20 @@ QByteArray withEntry(const QByteArray& text, const QString& name, const std::opt
     }
   }
   if (found || !valueText) {
+    return lines.join('\n');
+  }
+  // A key of a group goes to the group's section, made at the end when missing, as QSettings writes it:
+  // a program that reads sections (configparser) finds it there.
+  if (const qsizetype group = name.indexOf('\\'); group > 0) {
+    if (const auto end = file.endOf(name.left(group))) {
+      lines.insert(*end, line(name.mid(group + 1)));
+    } else {
+      if (!lines.back().isEmpty()) {
+        lines.append(QByteArray());
+      }
+      lines.insert(lines.size() - 1, ('[' + name.left(group) + ']').toUtf8() + lineEnd);
+      lines.insert(lines.size() - 1, line(name.mid(group + 1)));
+    }
     return lines.join('\n');
   }
   if (const auto end = file.endOfGeneral()) {

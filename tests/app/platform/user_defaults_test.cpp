@@ -628,6 +628,34 @@ TEST(UserDefaults, keys_other_programs_add_while_changes_are_written_here_are_al
   std::filesystem::remove(file);
 }
 
+// A program that opened the file before a change here replaced it appends to the file it opened: what it appended
+// is taken over into the new file, in the section it wrote it to.
+TEST(UserDefaults, what_another_program_appends_to_the_file_a_change_replaced_is_taken_over_where_it_was_written) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const struct {
+    const char* name;
+    std::string appended;
+    std::string after;
+  } cases[] = {
+      {"a line without its end", "other=1", "[General]\nvimKey=fn\nindicatorSize=0.5\nother=1\n"},
+      {"a section of its own", "[Other]\nkey=1\n", "[General]\nvimKey=fn\nindicatorSize=0.5\n[Other]\nkey=1\n"},
+      {"a new value of a key, CRLF", "vimKey=caps_lock\r\n", "[General]\nvimKey=caps_lock\nindicatorSize=0.5\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    defaults.setValue("indicatorSize", 0.5);
+    EXPECT_EQ(::write(fd, test.appended.data(), test.appended.size()), static_cast<ssize_t>(test.appended.size()));
+    ::close(fd);
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return hbd_test::read_file(file) == test.after; }));
+    EXPECT_EQ(hbd_test::read_file(file), test.after);
+  }
+  std::filesystem::remove(file);
+}
+
 // A change writes its own key's line; other programs' sections, comments and values stay as they wrote them.
 TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_share) {
   const std::filesystem::path file = settingsFile().toStdString();
@@ -674,6 +702,10 @@ TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_
        "[General]\nvimKey=fn ; was caps_lock \\\nindicatorSize=1\n",
        {{"indicatorSize", 2}},
        "[General]\nvimKey=fn ; was caps_lock \\\nindicatorSize=2\n"},
+      {"new keys of groups, one with a section and one without",
+       "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\n\n[Last]\nx=1",
+       {{"QtApp/size", 2}, {"New Group/key", "v"}},
+       "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\nsize=2\n\n[Last]\nx=1\n[New%20Group]\nkey=\"v\"\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
