@@ -118,6 +118,11 @@ struct IniFile {
   };
 
   explicit IniFile(const QByteArray& text) : lines(text.split('\n')) {
+    // QSettings skips a byte order mark; it stays first in the file.
+    if (lines.front().startsWith(byteOrderMark)) {
+      lines.front().remove(0, byteOrderMark.size());
+      mark = byteOrderMark;
+    }
     sections.append({-1, true, QString()});
     QString prefix;
     for (qsizetype index = 0; index < lines.size(); ++index) {
@@ -181,6 +186,8 @@ struct IniFile {
     return end;
   }
 
+  static inline const QByteArray byteOrderMark = "\xEF\xBB\xBF";
+  QByteArray mark;
   QList<QByteArray> lines;
   QList<Section> sections;
   QList<Entry> entries;
@@ -212,7 +219,7 @@ QByteArray withEntry(const QByteArray& text, const QString& name, const std::opt
     }
   }
   if (found || !valueText) {
-    return lines.join('\n');
+    return file.mark + lines.join('\n');
   }
   // A key of a group goes to the group's section, made at the end when missing, as QSettings writes it:
   // a program that reads sections (configparser) finds it there.
@@ -226,7 +233,7 @@ QByteArray withEntry(const QByteArray& text, const QString& name, const std::opt
       lines.insert(lines.size() - 1, ('[' + name.left(group) + ']').toUtf8() + lineEnd);
       lines.insert(lines.size() - 1, line(name.mid(group + 1)));
     }
-    return lines.join('\n');
+    return file.mark + lines.join('\n');
   }
   if (const auto end = file.endOfGeneral()) {
     lines.insert(*end, line(name));
@@ -243,7 +250,7 @@ QByteArray withEntry(const QByteArray& text, const QString& name, const std::opt
     lines.insert(lines.size() - 1, "[General]" + lineEnd);
     lines.insert(lines.size() - 1, line(name));
   }
-  return lines.join('\n');
+  return file.mark + lines.join('\n');
 }
 
 QMap<QString, std::optional<QString>> changedEntries(const QByteArray& before, const QByteArray& after) {

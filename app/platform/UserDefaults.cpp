@@ -12,12 +12,14 @@
 #include <QFileSystemWatcher>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -439,7 +441,27 @@ private:
     if (bytes == seen_) {
       return true;
     }
-    const QString openFile = QString("/proc/self/fd/%1").arg(fd);
+    // QSettings reads past a byte order mark, yet reports a format error: it is given the bytes after it, in
+    // a file in memory.
+    static const QByteArray byteOrderMark = "\xEF\xBB\xBF";
+    int source = fd;
+    if (bytes->startsWith(byteOrderMark)) {
+      const QByteArray rest = bytes->mid(byteOrderMark.size());
+      source = ::memfd_create("grellan.conf", MFD_CLOEXEC);
+      if (source < 0 || ::write(source, rest.constData(), static_cast<std::size_t>(rest.size())) != rest.size() ||
+          ::fstat(source, &opened) != 0) {
+        if (source >= 0) {
+          ::close(source);
+        }
+        return false;
+      }
+    }
+    const auto closeSource = qScopeGuard([&] {
+      if (source != fd) {
+        ::close(source);
+      }
+    });
+    const QString openFile = QString("/proc/self/fd/%1").arg(source);
     // Without /proc that name leads nowhere, and QSettings would read no settings at all from it.
     struct stat named {};
     if (::stat(QFile::encodeName(openFile).constData(), &named) != 0 || opened.st_dev != named.st_dev ||
@@ -460,7 +482,7 @@ private:
     // QSettings remembers a file by its name and trusts that while its size and time stay: a later file
     // at the same descriptor number could read as this one. An empty file under the name ends that.
     if (const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC); empty >= 0) {
-      ::dup3(empty, fd, O_CLOEXEC);
+      ::dup3(empty, source, O_CLOEXEC);
       ::close(empty);
       const QSettings forget(openFile, QSettings::IniFormat);
     }

@@ -706,6 +706,10 @@ TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_
        "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\n\n[Last]\nx=1",
        {{"QtApp/size", 2}, {"New Group/key", "v"}},
        "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\nsize=2\n\n[Last]\nx=1\n[New%20Group]\nkey=\"v\"\n"},
+      {"a byte order mark before the first section",
+       "\xEF\xBB\xBF[Other]\nvimKey=theirs\n",
+       {{"vimKey", "fn"}},
+       "\xEF\xBB\xBF[General]\nvimKey=\"fn\"\n\n[Other]\nvimKey=theirs\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
