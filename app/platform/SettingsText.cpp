@@ -82,12 +82,31 @@ bool isScalar(const QString& text) {
   return number || text == "true" || text == "false";
 }
 
+// Whether an entry's line goes on in the next one, as QSettings reads it: it ends in a backslash that no
+// other one escapes, outside a comment. `quoted` carries an open quote from line to line.
+bool continues(const QByteArray& line, bool& quoted) {
+  const qsizetype end = line.endsWith('\r') ? line.size() - 1 : line.size();
+  for (qsizetype at = 0; at < end; ++at) {
+    if (line[at] == '\\') {
+      if (++at == end) {
+        return true;
+      }
+    } else if (line[at] == '"') {
+      quoted = !quoted;
+    } else if (line[at] == ';' && !quoted) {
+      return false;
+    }
+  }
+  return false;
+}
+
 // An INI file's lines as QSettings reads them: the key of each entry as withSetting writes it, with its
 // section's name unless the section is [General] (or the lines before any).
 struct IniFile {
   struct Section {
     qsizetype header; // -1 for the lines before any section
     bool general;
+    QString name; // as the header holds it
   };
   struct Entry {
     QString key;
@@ -99,7 +118,12 @@ struct IniFile {
   };
 
   explicit IniFile(const QByteArray& text) : lines(text.split('\n')) {
-    sections.append({-1, true});
+    // QSettings skips a byte order mark; it stays first in the file.
+    if (lines.front().startsWith(byteOrderMark)) {
+      lines.front().remove(0, byteOrderMark.size());
+      mark = byteOrderMark;
+    }
+    sections.append({-1, true, QString()});
     QString prefix;
     for (qsizetype index = 0; index < lines.size(); ++index) {
       const QString line = QString::fromUtf8(lines[index]).trimmed();
@@ -107,13 +131,15 @@ struct IniFile {
         continue;
       }
       if (line.startsWith('[')) {
-        const bool general = line.compare("[General]", Qt::CaseInsensitive) == 0;
-        prefix = general ? QString() : line.mid(1, line.indexOf(']') - 1).trimmed() + '\\';
-        sections.append({index, general});
+        // The name ends at the first "]", as QSettings reads it: a comment or spaces may follow.
+        const QString section = line.mid(1, line.indexOf(']') - 1).trimmed();
+        const bool general = section.compare("General", Qt::CaseInsensitive) == 0;
+        prefix = general ? QString() : section + '\\';
+        sections.append({index, general, section});
         continue;
       }
       const qsizetype first = index;
-      while (index + 1 < lines.size() && QString::fromUtf8(lines[index]).trimmed().endsWith('\\')) {
+      for (bool quoted = false; index + 1 < lines.size() && continues(lines[index], quoted);) {
         ++index;
       }
       if (const qsizetype equals = line.indexOf('='); equals >= 0) {
@@ -121,6 +147,23 @@ struct IniFile {
         entries.append({prefix + name, name, line.mid(equals + 1).trimmed(), first, index, sections.size() - 1});
       }
     }
+  }
+
+  // Where a new entry of the section goes: after the last entry of the first section of that name, else
+  // after its header. Nothing when there is none.
+  std::optional<qsizetype> endOf(const QString& name) const {
+    for (qsizetype section = 1; section < sections.size(); ++section) {
+      if (!sections[section].general && sections[section].name == name) {
+        std::optional<qsizetype> end = sections[section].header + 1;
+        for (const Entry& entry : entries) {
+          if (entry.section == section) {
+            end = entry.last + 1;
+          }
+        }
+        return end;
+      }
+    }
+    return std::nullopt;
   }
 
   // Where a new entry of [General] goes: after the last entry of its first section, else after that
@@ -143,6 +186,8 @@ struct IniFile {
     return end;
   }
 
+  static inline const QByteArray byteOrderMark = "\xEF\xBB\xBF";
+  QByteArray mark;
   QList<QByteArray> lines;
   QList<Section> sections;
   QList<Entry> entries;
@@ -174,7 +219,21 @@ QByteArray withEntry(const QByteArray& text, const QString& name, const std::opt
     }
   }
   if (found || !valueText) {
-    return lines.join('\n');
+    return file.mark + lines.join('\n');
+  }
+  // A key of a group goes to the group's section, made at the end when missing, as QSettings writes it:
+  // a program that reads sections (configparser) finds it there.
+  if (const qsizetype group = name.indexOf('\\'); group > 0) {
+    if (const auto end = file.endOf(name.left(group))) {
+      lines.insert(*end, line(name.mid(group + 1)));
+    } else {
+      if (!lines.back().isEmpty()) {
+        lines.append(QByteArray());
+      }
+      lines.insert(lines.size() - 1, ('[' + name.left(group) + ']').toUtf8() + lineEnd);
+      lines.insert(lines.size() - 1, line(name.mid(group + 1)));
+    }
+    return file.mark + lines.join('\n');
   }
   if (const auto end = file.endOfGeneral()) {
     lines.insert(*end, line(name));
@@ -191,7 +250,7 @@ QByteArray withEntry(const QByteArray& text, const QString& name, const std::opt
     lines.insert(lines.size() - 1, "[General]" + lineEnd);
     lines.insert(lines.size() - 1, line(name));
   }
-  return lines.join('\n');
+  return file.mark + lines.join('\n');
 }
 
 QMap<QString, std::optional<QString>> changedEntries(const QByteArray& before, const QByteArray& after) {

@@ -12,12 +12,14 @@
 #include <QFileSystemWatcher>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +159,9 @@ public:
     if (waitingForLock_) {
       qCWarning(logger, "%s stayed locked by another program; the last changes of the settings were not saved",
                 qUtf8Printable(path_));
+    } else if ((!pending_.isEmpty() || !recovered_.isEmpty()) && !saveFailing_) {
+      // Another program kept changing the file at each try. A failed write told of itself already.
+      qCWarning(logger, "The last changes of the settings were not saved to %s", qUtf8Printable(path_));
     }
   }
 
@@ -217,7 +222,9 @@ private:
     QStringList changed;
     {
       const FolderLock lock(folder_);
+      // Held: whatever waited for it gets its turn now, also when that leaves nothing to write.
       if (lock.held()) {
+        waitingForLock_ = false;
         takeOverReplaced();
       }
       if (lock.held() && pending_.isEmpty() && recovered_.isEmpty()) {
@@ -234,7 +241,6 @@ private:
         }
         return;
       }
-      waitingForLock_ = false;
       // A program that keeps changing the file in place between each re-read and rename gets the next try.
       std::optional<QString> error;
       bool superseded = true;
@@ -435,7 +441,27 @@ private:
     if (bytes == seen_) {
       return true;
     }
-    const QString openFile = QString("/proc/self/fd/%1").arg(fd);
+    // QSettings reads past a byte order mark, yet reports a format error: it is given the bytes after it, in
+    // a file in memory.
+    static const QByteArray byteOrderMark = "\xEF\xBB\xBF";
+    int source = fd;
+    if (bytes->startsWith(byteOrderMark)) {
+      const QByteArray rest = bytes->mid(byteOrderMark.size());
+      source = ::memfd_create("grellan.conf", MFD_CLOEXEC);
+      if (source < 0 || ::write(source, rest.constData(), static_cast<std::size_t>(rest.size())) != rest.size() ||
+          ::fstat(source, &opened) != 0) {
+        if (source >= 0) {
+          ::close(source);
+        }
+        return false;
+      }
+    }
+    const auto closeSource = qScopeGuard([&] {
+      if (source != fd) {
+        ::close(source);
+      }
+    });
+    const QString openFile = QString("/proc/self/fd/%1").arg(source);
     // Without /proc that name leads nowhere, and QSettings would read no settings at all from it.
     struct stat named {};
     if (::stat(QFile::encodeName(openFile).constData(), &named) != 0 || opened.st_dev != named.st_dev ||
@@ -456,7 +482,7 @@ private:
     // QSettings remembers a file by its name and trusts that while its size and time stay: a later file
     // at the same descriptor number could read as this one. An empty file under the name ends that.
     if (const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC); empty >= 0) {
-      ::dup3(empty, fd, O_CLOEXEC);
+      ::dup3(empty, source, O_CLOEXEC);
       ::close(empty);
       const QSettings forget(openFile, QSettings::IniFormat);
     }

@@ -494,6 +494,66 @@ TEST(UserDefaults, changes_made_while_another_program_holds_the_lock_wait_for_it
   std::filesystem::remove(file);
 }
 
+// At its end a store tells of the changes a lock kept from the file, and of none when nothing was left to
+// write: a lock another program held only while a replaced file was looked at again loses no change.
+TEST(UserDefaults, the_store_tells_at_its_end_only_of_changes_it_could_not_save) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const QString notSaved = "were not saved";
+  {
+    SCOPED_TRACE("still locked at the end, with a change to write");
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    const grellan_test::MessageCapture messages;
+    auto defaults = std::make_unique<UserDefaults>(grellan::makeSettingsStorage());
+    LockHolder holder(file.parent_path());
+    defaults->setValue("vimKey", "right_shift");
+    defaults.reset();
+    EXPECT_EQ(messages.count(notSaved), 1);
+    EXPECT_EQ(hbd_test::read_file(file), "[General]\nvimKey=fn\n");
+  }
+  {
+    SCOPED_TRACE("locked a while after a write, let go before the end");
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    const grellan_test::MessageCapture messages(QtInfoMsg);
+    auto defaults = std::make_unique<UserDefaults>(grellan::makeSettingsStorage());
+    const std::size_t descriptors = hbd_test::descriptor_count();
+    defaults->setValue("vimKey", "right_shift");
+    // The file the write replaced is held a moment, then looked at again under the lock.
+    LockHolder holder(file.parent_path());
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return messages.count("locked") > 0; }));
+    holder.release();
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return hbd_test::descriptor_count() == descriptors; }));
+    defaults.reset();
+    EXPECT_EQ(messages.count(notSaved), 0);
+    EXPECT_EQ(hbd_test::read_file(file), "[General]\nvimKey=\"right_shift\"\n");
+  }
+  {
+    SCOPED_TRACE("changed by another program at every try until the end");
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    const grellan_test::MessageCapture messages;
+    auto defaults = std::make_unique<UserDefaults>(grellan::makeSettingsStorage());
+    std::atomic<bool> done = false;
+    // Appends, which keep a line written here: the file holds the change if, and only if, it was saved.
+    std::thread other([&] {
+      for (int step = 0; !done; ++step) {
+        const std::string line = "other" + std::to_string(step) + "=1\n";
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        ::close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    defaults->setValue("vimKey", "right_shift");
+    defaults.reset();
+    done = true;
+    other.join();
+    if (hbd_test::read_file(file).find("vimKey=\"right_shift\"") == std::string::npos) {
+      EXPECT_EQ(messages.count(notSaved), 1);
+    }
+  }
+  std::filesystem::remove(file);
+}
+
 // Another grellan process holds the lock while it re-reads the file and writes its own change: a change here
 // is written after it, over what it wrote.
 TEST(UserDefaults, a_change_made_while_another_grellan_process_writes_keeps_what_it_wrote) {
@@ -568,6 +628,34 @@ TEST(UserDefaults, keys_other_programs_add_while_changes_are_written_here_are_al
   std::filesystem::remove(file);
 }
 
+// A program that opened the file before a change here replaced it appends to the file it opened: what it appended
+// is taken over into the new file, in the section it wrote it to.
+TEST(UserDefaults, what_another_program_appends_to_the_file_a_change_replaced_is_taken_over_where_it_was_written) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const struct {
+    const char* name;
+    std::string appended;
+    std::string after;
+  } cases[] = {
+      {"a line without its end", "other=1", "[General]\nvimKey=fn\nindicatorSize=0.5\nother=1\n"},
+      {"a section of its own", "[Other]\nkey=1\n", "[General]\nvimKey=fn\nindicatorSize=0.5\n[Other]\nkey=1\n"},
+      {"a new value of a key, CRLF", "vimKey=caps_lock\r\n", "[General]\nvimKey=caps_lock\nindicatorSize=0.5\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    defaults.setValue("indicatorSize", 0.5);
+    EXPECT_EQ(::write(fd, test.appended.data(), test.appended.size()), static_cast<ssize_t>(test.appended.size()));
+    ::close(fd);
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return hbd_test::read_file(file) == test.after; }));
+    EXPECT_EQ(hbd_test::read_file(file), test.after);
+  }
+  std::filesystem::remove(file);
+}
+
 // A change writes its own key's line; other programs' sections, comments and values stay as they wrote them.
 TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_share) {
   const std::filesystem::path file = settingsFile().toStdString();
@@ -602,6 +690,26 @@ TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_
        "[general]\n\n[Vimuser]\nnote=1\n",
        {{"vimKey", "fn"}},
        "[general]\nvimKey=\"fn\"\n\n[Vimuser]\nnote=1\n"},
+      {"a [General] header with spaces inside and a comment after it",
+       "[ General ] ; by hand\nvimKey=fn\n\n[Other]\nk=1\n",
+       {{"vimKey", "right_shift"}, {"indicatorAlpha", 0.5}},
+       "[ General ] ; by hand\nvimKey=\"right_shift\"\nindicatorAlpha=0.5\n\n[Other]\nk=1\n"},
+      {"a value QSettings ends with an escaped backslash, then a section with a key of the same name",
+       "[General]\npath=C:\\\\\n[Other]\nvimKey=theirs\n",
+       {{"vimKey", "fn"}},
+       "[General]\npath=C:\\\\\nvimKey=\"fn\"\n[Other]\nvimKey=theirs\n"},
+      {"a comment ending in a backslash after a value",
+       "[General]\nvimKey=fn ; was caps_lock \\\nindicatorSize=1\n",
+       {{"indicatorSize", 2}},
+       "[General]\nvimKey=fn ; was caps_lock \\\nindicatorSize=2\n"},
+      {"new keys of groups, one with a section and one without",
+       "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\n\n[Last]\nx=1",
+       {{"QtApp/size", 2}, {"New Group/key", "v"}},
+       "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\nsize=2\n\n[Last]\nx=1\n[New%20Group]\nkey=\"v\"\n"},
+      {"a byte order mark before the first section",
+       "\xEF\xBB\xBF[Other]\nvimKey=theirs\n",
+       {{"vimKey", "fn"}},
+       "\xEF\xBB\xBF[General]\nvimKey=\"fn\"\n\n[Other]\nvimKey=theirs\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
