@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
 #include <chrono>
 
 namespace grellan {
@@ -17,6 +18,16 @@ namespace {
 constexpr auto desktopEntryName = "org.grellan.Grellan";
 // What waits for the first frame of a start whose first window is not drawn by then.
 constexpr std::chrono::seconds afterFirstFrameBound{1};
+
+// The installed icon, or `mark` while the icon theme has none or only files that draw nothing (empty, cut short),
+// which would leave the windows without an icon.
+QIcon installedIconOr(const QIcon& mark) {
+  const QIcon installed = QIcon::fromTheme(desktopEntryName);
+  const auto sizes = installed.availableSizes();
+  const bool draws = std::any_of(sizes.begin(), sizes.end(),
+                                 [&installed](const QSize& size) { return !installed.pixmap(size).isNull(); });
+  return draws ? installed : mark;
+}
 
 } // namespace
 
@@ -44,7 +55,7 @@ GrellanApp::GrellanApp(std::ostream& output, const std::shared_future<void>& fon
   menuBarEnabled_ = storedMenuBarEnabled();
   afterFirstFrame_ = std::make_unique<AfterFirstFrame>(
       [this, storedMenuBarEnabled] {
-        QApplication::setWindowIcon(QIcon::fromTheme(desktopEntryName, warmUp_.menuBarIcon()));
+        QApplication::setWindowIcon(installedIconOr(warmUp_.menuBarIcon()));
         setMenuBarEnabled(storedMenuBarEnabled());
       },
       afterFirstFrameBound);
