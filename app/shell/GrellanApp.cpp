@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QScreen>
 
+#include <algorithm>
 #include <chrono>
 
 namespace grellan {
@@ -33,6 +34,16 @@ void popUpClearOfPanel(QMenu& menu, const QPoint& click) {
   }
   menu.ensurePolished();
   menu.popup(trayMenuPosition(click, menu.sizeHint(), screen->geometry(), screen->availableGeometry()));
+}
+
+// The installed icon, or `mark` while the icon theme has none or only files that draw nothing (empty, cut short),
+// which would leave the windows without an icon.
+QIcon installedIconOr(const QIcon& mark) {
+  const QIcon installed = QIcon::fromTheme(desktopEntryName);
+  const auto sizes = installed.availableSizes();
+  const bool draws = std::any_of(sizes.begin(), sizes.end(),
+                                 [&installed](const QSize& size) { return !installed.pixmap(size).isNull(); });
+  return draws ? installed : mark;
 }
 
 } // namespace
@@ -61,7 +72,7 @@ GrellanApp::GrellanApp(std::ostream& output, const std::shared_future<void>& fon
   menuBarEnabled_ = storedMenuBarEnabled();
   afterFirstFrame_ = std::make_unique<AfterFirstFrame>(
       [this, storedMenuBarEnabled] {
-        QApplication::setWindowIcon(QIcon::fromTheme(desktopEntryName, warmUp_.menuBarIcon()));
+        QApplication::setWindowIcon(installedIconOr(warmUp_.menuBarIcon()));
         setMenuBarEnabled(storedMenuBarEnabled());
       },
       afterFirstFrameBound);

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -164,17 +165,24 @@ TEST(GrellanApp, starts_the_engine_before_the_delegate_and_follows_menu_bar_enab
   EXPECT_TRUE(app.menuBarEnabled());
 }
 
-// An icon theme that holds the installed icon, in force while it exists.
+// An icon theme that holds the installed icon, in force while it exists; `broken`, when given, is the icon
+// file's content in place of a picture.
 class InstalledIconTheme final {
 public:
-  InstalledIconTheme() : searchPaths_(QIcon::themeSearchPaths()), name_(QIcon::themeName()) {
+  explicit InstalledIconTheme(const std::optional<std::string>& broken = std::nullopt)
+      : searchPaths_(QIcon::themeSearchPaths()), name_(QIcon::themeName()) {
     const auto theme = folder_.path() / "hicolor";
     std::filesystem::create_directories(theme / "48x48/apps");
     std::ofstream(theme / "index.theme") << "[Icon Theme]\nName=hicolor\nDirectories=48x48/apps\n\n"
                                             "[48x48/apps]\nSize=48\nType=Fixed\n";
-    QImage icon(48, 48, QImage::Format_ARGB32);
-    icon.fill(Qt::darkGreen);
-    EXPECT_TRUE(icon.save(QString::fromStdString((theme / "48x48/apps/org.grellan.Grellan.png").string())));
+    const auto file = theme / "48x48/apps/org.grellan.Grellan.png";
+    if (broken) {
+      std::ofstream(file, std::ios::binary) << *broken;
+    } else {
+      QImage icon(48, 48, QImage::Format_ARGB32);
+      icon.fill(Qt::darkGreen);
+      EXPECT_TRUE(icon.save(QString::fromStdString(file.string())));
+    }
     QIcon::setThemeSearchPaths({QString::fromStdString(folder_.path().string())});
     QIcon::setThemeName("hicolor");
   }
@@ -214,6 +222,25 @@ TEST(GrellanApp, takes_the_installed_icon_and_builds_the_menu_bar_extra_once_the
       EXPECT_TRUE(grellan_test::waitUntil([&app] { return app.menuBarExtraShown(); }));
     }
     EXPECT_EQ(QApplication::windowIcon().name(), "org.grellan.Grellan");
+  }
+}
+
+TEST(GrellanApp, an_installed_icon_that_draws_nothing_leaves_the_windows_the_menu_bar_mark) {
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {{"an empty file", ""}, {"no picture", "not a picture"}, {"a picture cut short", "\x89PNG\r\n\x1a\n"}};
+  for (const auto& broken : cases) {
+    SCOPED_TRACE(broken.name);
+    const InstalledIconTheme theme(broken.content);
+    grellan_test::ScopedMemoryDefaults defaults;
+    std::ostringstream output;
+    grellan::GrellanApp app(output, grellan::loadFontConfiguration());
+    QWidget first;
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first));
+    ASSERT_TRUE(grellan_test::waitUntil([&app] { return app.menuBarExtraShown(); }));
+    EXPECT_FALSE(QApplication::windowIcon().pixmap(48).isNull());
   }
 }
 
