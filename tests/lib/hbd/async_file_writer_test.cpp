@@ -1,13 +1,13 @@
 #include "hbd/async_file_writer.hpp"
 
 #include "hbd/dispatcher_utility/scoped_dispatcher_manager.hpp"
-#include "support/before_create.hpp"
 #include "support/before_lock.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/files.hpp"
 #include "support/held_temporary_file.hpp"
 #include "support/log_capture.hpp"
 #include "support/permission_checks.hpp"
+#include "support/swapped_folder.hpp"
 #include "support/sync_recorder.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
@@ -445,30 +445,21 @@ TEST(async_file_writer_death_test, a_folder_swapped_for_a_link_after_the_check_i
   for (const bool without_openat2 : {false, true}) {
     SCOPED_TRACE(without_openat2 ? "without openat2" : "with openat2");
     const auto check = [without_openat2] {
-      hbd_test::temporary_directory directory;
-      const auto home = directory.path() / "home";
-      const auto roots = directory.path() / "roots";
-      std::filesystem::create_directories(home / "data");
-      std::filesystem::create_directory(roots);
+      hbd_test::swapped_folder folder("saved.json");
       if (without_openat2) {
         hbd_test::refuse_system_calls({__NR_openat2}, ENOSYS);
       }
       // Started after the filter, so the writer's thread has it too.
       hbd::dispatcher_utility::scoped_dispatcher_manager manager;
-      hbd_test::before_create swap("saved.json", [&] {
-        std::filesystem::rename(home / "data", home / "moved");
-        std::filesystem::create_symlink(roots, home / "data");
-        if (::lchown((home / "data").c_str(), hbd_test::another_user, hbd_test::another_group) != 0) {
-          std::exit(3);
-        }
-      });
-      const auto message = sync_save_error(home / "data/saved.json", "body");
+      const auto message = sync_save_error(folder.data() / "saved.json", "body");
       std::fprintf(stderr, "%s\n", message.c_str());
-      if (!swap.ran()) {
+      if (!folder.swapped()) {
         std::exit(3);
       }
-      std::exit(message.empty() && entry_names(roots).empty() && read_file(home / "moved/saved.json") == "body" ? 0
-                                                                                                                : 1);
+      std::exit(message.empty() && entry_names(folder.roots()).empty() &&
+                        read_file(folder.moved() / "saved.json") == "body"
+                    ? 0
+                    : 1);
     };
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: written through the link, 3: no swap";
   }

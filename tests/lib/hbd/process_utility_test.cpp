@@ -1,10 +1,10 @@
 #include "hbd/process_utility.hpp"
 
 #include "hbd/constants.hpp"
-#include "support/before_create.hpp"
 #include "support/files.hpp"
 #include "support/permission_checks.hpp"
 #include "support/process_counts.hpp"
+#include "support/swapped_folder.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
@@ -386,26 +386,16 @@ TEST(process_utility_death_test, a_folder_swapped_for_a_link_after_the_check_is_
   for (const bool without_openat2 : {false, true}) {
     SCOPED_TRACE(without_openat2 ? "without openat2" : "with openat2");
     const auto check = [without_openat2] {
-      hbd_test::temporary_directory directory;
-      const auto home = directory.path() / "home";
-      const auto roots = directory.path() / "roots";
-      std::filesystem::create_directories(home / "data");
-      std::filesystem::create_directory(roots);
+      hbd_test::swapped_folder folder("app.pid");
       if (without_openat2) {
         hbd_test::refuse_system_calls({__NR_openat2}, ENOSYS);
       }
-      hbd_test::before_create swap("app.pid", [&] {
-        std::filesystem::rename(home / "data", home / "moved");
-        std::filesystem::create_symlink(roots, home / "data");
-        if (::lchown((home / "data").c_str(), hbd_test::another_user, hbd_test::another_group) != 0) {
-          std::exit(3);
-        }
-      });
-      const bool locked = hbd::process_utility::lock_single_application(home / "data/app.pid");
-      if (!swap.ran()) {
+      const bool locked = hbd::process_utility::lock_single_application(folder.data() / "app.pid");
+      if (!folder.swapped()) {
         std::exit(3);
       }
-      std::exit(locked && hbd_test::entry_names(roots).empty() && read_file(home / "moved/app.pid") == own_pid_line()
+      std::exit(locked && hbd_test::entry_names(folder.roots()).empty() &&
+                        read_file(folder.moved() / "app.pid") == own_pid_line()
                     ? 0
                     : 1);
     };
