@@ -15,7 +15,7 @@ file_identity identity_of(const char* path);
 
 // While it exists, every fsync() of the code in this test program is recorded, in order,
 // by the identity of what it synced (it still syncs): what a power cut would find on the disk. So is
-// every rename, link or renameat2 that worked, by the identity of the file it put in place: a sync
+// every rename, renameat, renameat2 or link that worked, by the identity of the file it put in place: a sync
 // that must make a rename durable comes after it. One at a time.
 class sync_recorder final {
 public:

@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <exception>
-#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
@@ -32,24 +31,10 @@ std::string failure(std::string_view step, const std::string& path, int error) {
   return fmt::format("async_file_writer failed to {0}: {1}: {2}", step, path, describe_errno(error));
 }
 
-bool is_directory(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// The outermost of the folders that making `directory` will create, if any.
-std::optional<std::string> outermost_missing_folder(const std::string& directory) {
-  std::optional<std::string> missing;
-  struct stat status {};
-  for (auto folder = directory; ::stat(folder.c_str(), &status) != 0 && errno == ENOENT;) {
-    missing = folder;
-    auto parent = zunto::filesystem::parent_directory(folder);
-    if (parent == folder) {
-      break;
-    }
-    folder = std::move(parent);
-  }
-  return missing;
+// The last component of a path, on its text.
+std::string file_name(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // What a write left: the identity of the file put in place, or what went wrong (logged already).
@@ -71,36 +56,40 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
     }
 
     const auto directory = zunto::filesystem::parent_directory(path);
-    // Not even a leftover is removed in a folder another user's link leads to.
-    if (const auto link = zunto::filesystem::foreign_link_on(directory)) {
-      auto message =
-          fmt::format("async_file_writer refuses to write {0}: {1} is a symbolic link of another user", path, *link);
+    const auto name = file_name(path);
+    if (name.empty() || name == "." || name == "..") {
+      logger::get_logger()->error("async_file_writer failed to open: {0}", path);
+      return failed(failure("open", path, EISDIR));
+    }
+    // The steps below act in the folder opened here, not by its name: a component swapped for a link
+    // meanwhile leads nowhere else. A link of another user on the way stops it before anything is
+    // made, not even a leftover is removed.
+    auto opening = zunto::filesystem::open_folder(directory, zunto::filesystem::folder_making{directory_mode});
+    if (!opening.foreign_link.empty()) {
+      auto message = fmt::format("async_file_writer refuses to write {0}: {1} is a symbolic link of another user", path,
+                                 opening.foreign_link);
       logger::get_logger()->error(message);
       return failed(std::move(message));
     }
-
-    // A failure here shows up as a failure to open below, whose reason is then this one.
-    const auto made_from = outermost_missing_folder(directory);
-    const bool directory_made =
-        zunto::filesystem::create_directory_with_intermediate_directories(directory, directory_mode);
-    const int directory_error = errno;
+    if (!opening.folder) {
+      logger::get_logger()->error("async_file_writer failed to open: {0}", path);
+      return failed(failure("create the folder of", path, opening.error));
+    }
+    const auto& folder = *opening.folder;
 
     // Temporary files of writers killed part way; the plain ".tmp" name is what earlier versions
     // wrote through, so one left at it is always stale.
-    const auto name = std::filesystem::path(path).filename().string();
-    zunto::filesystem::remove_stale_temporary_files(directory, [&](std::string_view target) { return target == name; });
-    ::unlink((path + ".tmp").c_str());
+    zunto::filesystem::remove_stale_temporary_files(folder, [&](std::string_view target) { return target == name; });
+    ::unlinkat(folder.fd(), (name + ".tmp").c_str(), 0);
 
     // A file of this write's own, created with no more than its final mode.
     // Its lock, held until the rename is done, tells writers elsewhere that the file is in use.
-    auto [file, lock, temporary_path] = zunto::filesystem::temporary_file::create_beside(path, file_mode);
+    auto [file, lock, temporary_name] = zunto::filesystem::temporary_file::create_in(folder, name, file_mode);
+    // The temporary file's name beside the target, for messages and for file monitors.
+    const auto temporary_path = path + temporary_name.substr(name.size());
     if (!file) {
       const int error = errno;
       logger::get_logger()->error("async_file_writer failed to open: {0}", path);
-      // A folder that is there and only kept another mode is not why.
-      if (!directory_made && !is_directory(directory)) {
-        return failed(failure("create the folder of", path, directory_error));
-      }
       // Names the file that could not be made: the target is not at fault when every name beside it
       // is taken.
       return failed(failure("open", temporary_path, error));
@@ -136,11 +125,11 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
       // File monitors skip this process's own writes; the rename keeps what is noted here.
       platform::fsevents::note_own_write(temporary_path);
       // The rename replaces the target in one step; until then the old file stays whole.
-      if (::rename(temporary_path.c_str(), path.c_str()) != 0) {
+      if (::renameat(folder.fd(), temporary_name.c_str(), folder.fd(), name.c_str()) != 0) {
         fail("rename");
       } else if (sync_to_disk) {
         // The new file is in place: what is left can only make it durable, never fail the save.
-        zunto::filesystem::sync_directories_after_rename(directory, made_from, [&](const std::string&, int sync_error) {
+        zunto::filesystem::sync_after_rename(opening, [&](const std::string&, int sync_error) {
           logger::get_logger()->warn(failure("sync the folder of", path, sync_error));
         });
       }
@@ -149,7 +138,7 @@ outcome write_file(const std::string& path, const std::string& body, std::uint16
     if (!failed_step) {
       return outcome{*identity, std::nullopt};
     }
-    ::unlink(temporary_path.c_str());
+    ::unlinkat(folder.fd(), temporary_name.c_str(), 0);
     auto message = failure(failed_step, path, error);
     logger::get_logger()->error(message);
     return failed(std::move(message));

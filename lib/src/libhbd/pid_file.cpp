@@ -7,9 +7,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <cerrno>
 #include <stdexcept>
-#include <system_error>
+
+namespace {
+
+constexpr const char* probe_name = "doctor";
+
+} // namespace
 
 bool libhbd_user_pid_directory_writable(void) {
   return libhbd::guard_entry_point("libhbd_user_pid_directory_writable", false, [] {
@@ -17,24 +22,23 @@ bool libhbd_user_pid_directory_writable(void) {
     if (directory.empty()) {
       return false;
     }
-    if (const auto link = zunto::filesystem::foreign_link_on(directory.string())) {
-      throw std::runtime_error(*link + " is a symbolic link of another user, which is not followed");
+    // Every step is taken in the folder opened, not by its name.
+    const auto opening = zunto::filesystem::open_folder(directory.string(), zunto::filesystem::folder_making{0755});
+    if (!opening.foreign_link.empty()) {
+      throw std::runtime_error(opening.foreign_link + " is a symbolic link of another user, which is not followed");
     }
-    zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0755);
-
-    std::error_code error;
-    if (!std::filesystem::is_directory(directory, error)) {
+    if (!opening.folder) {
       return false;
     }
+    const int folder = opening.folder->fd();
 
     // A fresh probe proves that a new file can be written, not just that an old one is there.
-    const auto probe = directory / "doctor";
-    std::filesystem::remove(probe, error);
-    if (std::filesystem::exists(probe, error)) {
+    if (::unlinkat(folder, probe_name, 0) != 0 && errno != ENOENT &&
+        !(errno == EISDIR && ::unlinkat(folder, probe_name, AT_REMOVEDIR) == 0)) {
       return false;
     }
     // Writable only when the bytes went in: on a full disk the file is made but stays empty.
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const int fd = ::openat(folder, probe_name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
       return false;
     }

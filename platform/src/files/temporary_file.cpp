@@ -1,5 +1,8 @@
 #include "platform/files/temporary_file.hpp"
 
+#include "walk.hpp"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -9,9 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 namespace platform::files {
@@ -77,14 +78,32 @@ void remove_if_unheld(int directory_fd, const char* name) {
   ::close(fd);
 }
 
-} // namespace
+// Lists the folder read through `directory_fd` (which it closes) for leftovers, as
+// remove_stale_temporary_files tells. A listing error keeps what went so far.
+void remove_stale_temporary_files_and_close(int directory_fd,
+                                            const std::function<bool(std::string_view)>& is_target_name) {
+  DIR* const listing = ::fdopendir(directory_fd);
+  if (listing == nullptr) {
+    ::close(directory_fd);
+    return;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    const auto parts = split_temporary_name(name);
+    if (parts && is_target_name(parts->first) && !is_running(parts->second)) {
+      remove_if_unheld(::dirfd(listing), entry->d_name);
+    }
+  }
+  ::closedir(listing);
+}
 
-int create_temporary_file_beside(const std::string& target, mode_t mode, std::string& path) {
+// As create_temporary_file_beside, with `target` and `path` taken in the folder `directory_fd`.
+int create_temporary_file_at(int directory_fd, const std::string& target, mode_t mode, std::string& path) {
   static std::atomic<unsigned> counter{0};
   const auto prefix = target + std::string(infix) + std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     path = prefix + std::to_string(counter++);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = ::openat(directory_fd, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST) {
         continue;
@@ -101,9 +120,10 @@ int create_temporary_file_beside(const std::string& target, mode_t mode, std::st
         return fd;
       }
       // Only the file made here goes, not one that took its name meanwhile.
-      if (struct stat made{}, named{};
-          ::fstat(fd, &made) == 0 && ::lstat(path.c_str(), &named) == 0 && same_file(made, named)) {
-        ::unlink(path.c_str());
+      if (struct stat made{}, named{}; ::fstat(fd, &made) == 0 &&
+                                       ::fstatat(directory_fd, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                       same_file(made, named)) {
+        ::unlinkat(directory_fd, path.c_str(), 0);
       }
       ::close(fd);
       if (error == EWOULDBLOCK) {
@@ -122,26 +142,32 @@ int create_temporary_file_beside(const std::string& target, mode_t mode, std::st
   return -1;
 }
 
+} // namespace
+
+int create_temporary_file_beside(const std::string& target, mode_t mode, std::string& path) {
+  return create_temporary_file_at(AT_FDCWD, target, mode, path);
+}
+
+int create_temporary_file_in(const opened_folder& folder, const std::string& target_name, mode_t mode,
+                             std::string& name) {
+  return create_temporary_file_at(folder.fd(), target_name, mode, name);
+}
+
 void remove_stale_temporary_files(const std::string& directory,
                                   const std::function<bool(std::string_view)>& is_target_name) {
-  // An unreadable or missing folder holds nothing to remove; a listing error keeps what went so far.
-  std::error_code error;
-  std::filesystem::directory_iterator it(directory.empty() ? std::string(".") : directory, error);
-  if (error) {
-    return;
-  }
+  // An unreadable or missing folder holds nothing to remove.
   const int directory_fd = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd < 0) {
-    return;
+  if (directory_fd >= 0) {
+    remove_stale_temporary_files_and_close(directory_fd, is_target_name);
   }
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    const auto name = it->path().filename().string();
-    const auto parts = split_temporary_name(name);
-    if (parts && is_target_name(parts->first) && !is_running(parts->second)) {
-      remove_if_unheld(directory_fd, name.c_str());
-    }
+}
+
+void remove_stale_temporary_files(const opened_folder& folder,
+                                  const std::function<bool(std::string_view)>& is_target_name) {
+  const int directory_fd = folder.open_for_reading();
+  if (directory_fd >= 0) {
+    remove_stale_temporary_files_and_close(directory_fd, is_target_name);
   }
-  ::close(directory_fd);
 }
 
 bool sync_directory(const std::string& path) {
@@ -149,11 +175,7 @@ bool sync_directory(const std::string& path) {
   if (fd < 0) {
     return false;
   }
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return synced;
+  return walk::sync_and_close(fd);
 }
 
 std::string parent_directory(std::string_view path) {

@@ -7,6 +7,7 @@
 #include "support/held_temporary_file.hpp"
 #include "support/log_capture.hpp"
 #include "support/permission_checks.hpp"
+#include "support/swapped_folder.hpp"
 #include "support/sync_recorder.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
@@ -253,8 +254,11 @@ TEST_F(async_file_writer_test, stale_temporary_files_are_removed_and_never_follo
   const auto killed = hbd_test::stale_temporary_file(target);
   const auto other_target = hbd_test::stale_temporary_file(root / "other.json");
   write_file(root / "outside", "outside");
-  // The name earlier versions wrote through, planted as a link.
+  // The name earlier versions wrote through, and a killed writer's name, planted as links.
   std::filesystem::create_symlink(root / "outside", root / "file.json.tmp");
+  auto killed_link = killed;
+  killed_link.replace_extension(".1");
+  std::filesystem::create_symlink(root / "outside", killed_link);
   for (const auto& path : {running, killed, other_target}) {
     write_file(path, "part of a write");
   }
@@ -427,5 +431,36 @@ TEST(async_file_writer_death_test, a_folder_that_cannot_be_synced_after_the_rena
       std::exit(message.empty() && read_file(path) == "body" ? (capture.entries() == expected ? 0 : 2) : 1);
     };
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: the save failed, 2: not the one warning, 3: no setup";
+  }
+}
+
+// As under "sudo -E": the owner of a home swaps a folder of it for a link of theirs to the
+// superuser's own folder after the writer checked the way and before it makes its file. The file goes
+// to the folder that was checked, under that folder's new name, and nothing goes through the link;
+// with openat2, and with the walk that stands in for it where the kernel has none.
+TEST(async_file_writer_death_test, a_folder_swapped_for_a_link_after_the_check_is_not_followed) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a link to another user needs the superuser";
+  }
+  for (const bool without_openat2 : {false, true}) {
+    SCOPED_TRACE(without_openat2 ? "without openat2" : "with openat2");
+    const auto check = [without_openat2] {
+      hbd_test::swapped_folder folder("saved.json");
+      if (without_openat2) {
+        hbd_test::refuse_system_calls({__NR_openat2}, ENOSYS);
+      }
+      // Started after the filter, so the writer's thread has it too.
+      hbd::dispatcher_utility::scoped_dispatcher_manager manager;
+      const auto message = sync_save_error(folder.data() / "saved.json", "body");
+      std::fprintf(stderr, "%s\n", message.c_str());
+      if (!folder.swapped()) {
+        std::exit(3);
+      }
+      std::exit(message.empty() && entry_names(folder.roots()).empty() &&
+                        read_file(folder.moved() / "saved.json") == "body"
+                    ? 0
+                    : 1);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: written through the link, 3: no swap";
   }
 }

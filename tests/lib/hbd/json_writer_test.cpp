@@ -3,6 +3,7 @@
 #include "hbd/async_file_writer.hpp"
 #include "hbd/dispatcher_utility/scoped_dispatcher_manager.hpp"
 #include "support/files.hpp"
+#include "support/permission_checks.hpp"
 #include "support/temporary_directory.hpp"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +68,38 @@ TEST_F(json_writer_test, sync_save_throws_when_the_file_cannot_be_written) {
       },
       testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr(blocked)));
   EXPECT_THROW(json_writer::sync_save_to_file({{"a", 1}}, "", 0700, 0600), std::runtime_error);
+}
+
+// As under "sudo -E": the superuser saves through the JSON writer into a home whose links another
+// user made. The writer checks the way itself, whoever calls it: neither a waited nor a queued save
+// follows such a link, not even to remove a leftover there.
+TEST_F(json_writer_test, the_superuser_writes_through_no_link_of_another_user) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a link to another user needs the superuser";
+  }
+  const auto roots = directory_.path() / "roots";
+  std::filesystem::create_directory(roots);
+  ASSERT_EQ(::chmod(roots.c_str(), 0755), 0);
+  const auto leftover = hbd_test::stale_temporary_file(roots / "file.json");
+  hbd_test::write_file(leftover, "left");
+  const auto link = directory_.path() / "home";
+  std::filesystem::create_symlink(roots, link);
+  ASSERT_EQ(::lchown(link.c_str(), hbd_test::another_user, hbd_test::another_group), 0);
+
+  for (const auto& path : {link / "file.json", link / "new/file.json"}) {
+    SCOPED_TRACE(path);
+    EXPECT_THAT(
+        [&] {
+          json_writer::sync_save_to_file({{"a", 1}}, path.string(), 0700, 0600);
+        },
+        testing::ThrowsMessage<std::runtime_error>(testing::StrEq("async_file_writer refuses to write " +
+                                                                  path.string() + ": " + link.string() +
+                                                                  " is a symbolic link of another user")));
+    json_writer::async_save_to_file({{"a", 1}}, path.string(), 0700, 0600);
+    hbd::async_file_writer::wait();
+  }
+  EXPECT_EQ(hbd_test::entry_names(roots), std::set<std::string>{leftover.filename().string()});
+  EXPECT_EQ(mode_of(roots), 0755u);
 }
 
 } // namespace

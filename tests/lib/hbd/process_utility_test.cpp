@@ -4,6 +4,7 @@
 #include "support/files.hpp"
 #include "support/permission_checks.hpp"
 #include "support/process_counts.hpp"
+#include "support/swapped_folder.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,10 +241,17 @@ TEST_F(process_utility_test, a_user_pid_file_name_that_leads_out_of_the_pid_dire
   std::filesystem::create_directories(pid_directory);
   std::filesystem::create_symlink(outside, pid_directory / "sub");
   std::filesystem::create_symlink("sub", pid_directory / "relative");
+  // A folder beside it whose name begins with the pid folder's.
+  auto sibling = pid_directory;
+  sibling += "-other";
+  std::filesystem::create_directory(sibling);
+  write_file(sibling / "victim", "keep me as well");
+  std::filesystem::create_symlink("../" + sibling.filename().string(), pid_directory / "sibling");
 
   for (const std::string& name :
        {victim.string(), back_up, std::string(".."), std::string("sub/../../victim"), std::string("sub/victim"),
-        std::string("relative/victim"), std::string("sub/new/victim")}) {
+        std::string("relative/victim"), std::string("sub/new/victim"), std::string("sibling/victim"),
+        std::string("sibling/new/victim")}) {
     SCOPED_TRACE(name);
     EXPECT_THAT([&] { hbd::process_utility::lock_single_application_with_user_pid_file(name); },
                 testing::ThrowsMessage<std::runtime_error>(testing::StrEq("invalid pid file name")));
@@ -253,7 +262,11 @@ TEST_F(process_utility_test, a_user_pid_file_name_that_leads_out_of_the_pid_dire
   EXPECT_FALSE(is_held(outside / "victim"));
   EXPECT_EQ(hbd_test::entry_names(outside), std::set<std::string>({"victim"}));
   EXPECT_EQ(mode_of(outside), 0700u);
+  EXPECT_EQ(read_file(sibling / "victim"), "keep me as well");
+  EXPECT_FALSE(is_held(sibling / "victim"));
+  EXPECT_EQ(hbd_test::entry_names(sibling), std::set<std::string>({"victim"}));
   std::filesystem::remove_all(pid_directory);
+  std::filesystem::remove_all(sibling);
 }
 
 TEST_F(process_utility_test, a_user_pid_file_name_with_folders_inside_the_pid_directory_locks) {
@@ -359,6 +372,34 @@ TEST_F(process_utility_test, the_superuser_follows_no_link_of_another_user_to_it
                     testing::StrEq(c.link.string() + " is a symbolic link of another user, which is not followed")));
     EXPECT_TRUE(hbd_test::entry_names(roots).empty());
     EXPECT_EQ(mode_of(roots), 0700u);
+  }
+}
+
+// As under "sudo -E": the owner of a home swaps a folder of it for a link of theirs to the
+// superuser's own folder after the lock checked the way and before it opens the pid file. The pid file
+// is made in the folder that was checked, under that folder's new name, and nothing goes through the
+// link; with openat2, and with the walk that stands in for it where the kernel has none.
+TEST(process_utility_death_test, a_folder_swapped_for_a_link_after_the_check_is_not_followed) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a link to another user needs the superuser";
+  }
+  for (const bool without_openat2 : {false, true}) {
+    SCOPED_TRACE(without_openat2 ? "without openat2" : "with openat2");
+    const auto check = [without_openat2] {
+      hbd_test::swapped_folder folder("app.pid");
+      if (without_openat2) {
+        hbd_test::refuse_system_calls({__NR_openat2}, ENOSYS);
+      }
+      const bool locked = hbd::process_utility::lock_single_application(folder.data() / "app.pid");
+      if (!folder.swapped()) {
+        std::exit(3);
+      }
+      std::exit(locked && hbd_test::entry_names(folder.roots()).empty() &&
+                        read_file(folder.moved() / "app.pid") == own_pid_line()
+                    ? 0
+                    : 1);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: locked through the link, 3: no swap";
   }
 }
 

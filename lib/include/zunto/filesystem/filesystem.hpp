@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/links.hpp"
+#include "platform/files/opened_folder.hpp"
 #include "platform/files/regular_file.hpp"
 #include "platform/files/temporary_file.hpp"
 
@@ -51,9 +52,13 @@ bool copy(const std::string& source, const std::string& destination);
 // (no read permission, a file system without folder syncs).
 bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode);
 
+using platform::files::folder_making;
+using platform::files::folder_opening;
 using platform::files::foreign_link_on;
+using platform::files::open_folder;
+using platform::files::opened_folder;
 using platform::files::resolve_links;
-using platform::files::sync_directories_after_rename;
+using platform::files::sync_after_rename;
 using platform::files::sync_directory;
 
 // The path that the symbolic links at the end of `path` lead to (relative targets are taken from

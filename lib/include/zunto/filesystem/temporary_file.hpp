@@ -21,6 +21,9 @@ struct temporary_file final {
   // Made with no more than `mode` (less the umask). An empty descriptor, with errno set, when no
   // file could be made.
   static temporary_file create_beside(const std::string& target, mode_t mode);
+  // The same beside the file `target_name` of an opened folder; `path` is then the name in it.
+  static temporary_file create_in(const platform::files::opened_folder& folder, const std::string& target_name,
+                                  mode_t mode);
 };
 
 using platform::files::remove_stale_temporary_files;

@@ -93,43 +93,12 @@ bool write_all(int fd, std::string_view data) {
 }
 
 bool create_directory_with_intermediate_directories(const std::string& path, std::uint16_t mode) {
-  if (foreign_link_on(path)) {
-    errno = EACCES;
+  const auto opening = open_folder(path, folder_making{mode});
+  if (!opening.folder) {
     return false;
   }
-  std::vector<std::string> missing;
-  std::string current = path;
-  struct stat status {};
-  while (::stat(current.c_str(), &status) != 0) {
-    missing.push_back(current);
-    std::string parent = parent_directory(current);
-    // "/" and "." are their own parents: stop rather than walk forever.
-    if (parent == current) {
-      break;
-    }
-    current = std::move(parent);
-  }
-
-  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    // Another process making the same folder at the same time is no failure.
-    if (::mkdir(it->c_str(), mode) != 0 && errno != EEXIST) {
-      return false;
-    }
-  }
-
-  if (::stat(path.c_str(), &status) != 0) {
-    return false;
-  }
-  if (!S_ISDIR(status.st_mode)) {
-    errno = ENOTDIR;
-    return false;
-  }
-  // Never another user's folder: the superuser could change it, as an ordinary caller cannot.
-  if (status.st_uid != ::geteuid()) {
-    errno = EPERM;
-    return false;
-  }
-  return ::chmod(path.c_str(), mode) == 0;
+  errno = opening.mode_error;
+  return opening.mode_error == 0;
 }
 
 bool copy(const std::string& source, const std::string& destination) {

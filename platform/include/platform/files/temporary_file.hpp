@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/opened_folder.hpp"
+
 #include <sys/types.h>
 
 #include <functional>
@@ -22,12 +24,19 @@ namespace platform::files {
 // (EEXIST when every name was taken), with the last name tried in `path`.
 int create_temporary_file_beside(const std::string& target, mode_t mode, std::string& path);
 
+// As create_temporary_file_beside, beside the file `target_name` of an opened folder; `name` is the
+// new file's name in that folder.
+int create_temporary_file_in(const opened_folder& folder, const std::string& target_name, mode_t mode,
+                             std::string& name);
+
 // Removes from `directory` the temporary files (named as above) of the targets whose names
 // `is_target_name` accepts and that no writer holds any more: what a process killed in the middle of
 // a write left. A file stays while its lock is held, also by a writer in another pid namespace or on
 // another machine, where its pid means nothing here; and while a process of its pid is running, for
 // writers that took no lock. So another program's write under way is never cut short.
 void remove_stale_temporary_files(const std::string& directory,
+                                  const std::function<bool(std::string_view)>& is_target_name);
+void remove_stale_temporary_files(const opened_folder& folder,
                                   const std::function<bool(std::string_view)>& is_target_name);
 
 // Syncs the folder, so that a rename into it survives a power cut. True also where the file system

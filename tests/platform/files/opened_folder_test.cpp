@@ -1,0 +1,126 @@
+#include "platform/files/opened_folder.hpp"
+
+#include "support/files.hpp"
+#include "support/permission_checks.hpp"
+#include "support/temporary_directory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool same_file(int fd, const fs::path& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+// Every way of the table opened as it should be; what differs is told on standard error.
+bool ways_open_as_the_kernel_resolves_them() {
+  hbd_test::temporary_directory directory;
+  const auto root = directory.path();
+  fs::create_directories(root / "a/b");
+  fs::create_directories(root / "a-other");
+  hbd_test::write_file(root / "file", "x");
+  fs::create_symlink("a", root / "relative");
+  fs::create_symlink(root / "a/b", root / "absolute");
+  fs::create_symlink("loop", root / "loop");
+  // Links inside the folder a, leading out of it and back.
+  fs::create_symlink("../a-other", root / "a/sibling");
+  fs::create_symlink(root / "a-other", root / "a/sibling_absolute");
+  fs::create_symlink("../a/b", root / "a/back_in");
+  fs::create_symlink(root / "a/b", root / "a/absolute_in");
+
+  const auto base = platform::files::open_folder((root / "a").string());
+  if (!base.folder) {
+    std::fprintf(stderr, "the base does not open\n");
+    return false;
+  }
+
+  const struct {
+    const char* name;
+    std::string path;
+    bool beneath_a;
+    std::optional<fs::path> reaches;
+    int error;
+  } cases[] = {
+      {"a folder", (root / "a/b").string(), false, root / "a/b", 0},
+      {"a relative link on the way", (root / "relative/b").string(), false, root / "a/b", 0},
+      {"an absolute link at the end", (root / "absolute").string(), false, root / "a/b", 0},
+      {"\"..\" after a link goes up from where it leads", (root / "absolute/..").string(), false, root / "a", 0},
+      {"\"..\" and \".\" on the way", (root / "a/./b/../b").string(), false, root / "a/b", 0},
+      {"a regular file on the way", (root / "file/x").string(), false, std::nullopt, ENOTDIR},
+      {"a missing folder", (root / "missing").string(), false, std::nullopt, ENOENT},
+      {"links that loop", (root / "loop").string(), false, std::nullopt, ELOOP},
+      {"beneath: a folder", "b", true, root / "a/b", 0},
+      {"beneath: itself", ".", true, root / "a", 0},
+      {"beneath: a link out to a folder whose name begins alike", "sibling", true, std::nullopt, EXDEV},
+      {"beneath: an absolute link out", "sibling_absolute", true, std::nullopt, EXDEV},
+      {"beneath: \"..\"", "..", true, std::nullopt, EXDEV},
+      {"beneath: a link out and back in", "back_in", true, root / "a/b", 0},
+      {"beneath: an absolute link that stays in", "absolute_in", true, root / "a/b", 0},
+  };
+  bool all = true;
+  for (const auto& c : cases) {
+    errno = 0;
+    const auto opening = platform::files::open_folder(c.path, std::nullopt, c.beneath_a ? &*base.folder : nullptr);
+    const bool as_expected = c.reaches ? opening.folder && same_file(opening.folder->fd(), *c.reaches)
+                                       : !opening.folder && opening.error == c.error && errno == c.error;
+    if (!as_expected) {
+      std::fprintf(stderr, "%s: opened %d, error %d\n", c.name, opening.folder ? 1 : 0, opening.error);
+      all = false;
+    }
+  }
+
+  // Missing folders are made; the innermost gets exactly the mode; the folders that got a new one are
+  // told, outermost first. Outside the folder it must stay beneath, nothing is made.
+  const auto made =
+      platform::files::open_folder((root / "relative/new/deeper").string(), platform::files::folder_making{0750});
+  std::vector<std::string> made_in;
+  for (const auto& folder : made.made_in) {
+    made_in.push_back(folder.path());
+  }
+  if (!made.folder || !same_file(made.folder->fd(), root / "a/new/deeper") || made.mode_error != 0 ||
+      hbd_test::mode_of(root / "a/new/deeper") != 0750 ||
+      made_in != std::vector<std::string>{(root / "a").string(), (root / "a/new").string()}) {
+    std::fprintf(stderr, "missing folders are not made as they should be\n");
+    all = false;
+  }
+  const auto outside = platform::files::open_folder("sibling/new", platform::files::folder_making{0750}, &*base.folder);
+  if (outside.folder || outside.error != EXDEV || fs::exists(root / "a-other/new")) {
+    std::fprintf(stderr, "a folder is made outside the folder it must stay beneath\n");
+    all = false;
+  }
+  return all;
+}
+
+} // namespace
+
+// With openat2, a way without links is opened in one call and the others are walked; without it (an
+// older kernel, or a filter that refuses it), every way is walked. Both reach the same folders.
+TEST(opened_folder_death_test, ways_open_alike_with_and_without_openat2) {
+  for (const bool without_openat2 : {false, true}) {
+    SCOPED_TRACE(without_openat2 ? "without openat2" : "with openat2");
+    const auto check = [without_openat2] {
+      if (without_openat2) {
+        hbd_test::refuse_system_calls({__NR_openat2}, ENOSYS);
+      }
+      std::exit(ways_open_as_the_kernel_resolves_them() ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
+  }
+}
