@@ -33,17 +33,24 @@ std::shared_ptr<std::deque<std::string>> log_files::merge(const std::vector<std:
   for (auto& [identity, file] : files_) {
     file.used = false;
   }
-  std::vector<cursor> cursors;
+  // Every file is brought up to date before a cursor points into its lines: a rotation between two
+  // opens can lead two names to one file, whose lines a second update would move.
+  std::vector<const log_file_lines*> files;
   for (const auto& path : paths) {
     for (const auto& file_path : {path, rotated_log_file_path(path)}) {
       if (const auto* file = update(file_path)) {
-        cursors.push_back(
-            {file->begin() == file->end() ? exhausted : file->begin()->date_number, file, file->begin(), file->end()});
+        files.push_back(file);
       }
     }
   }
   // Files gone since the last merge.
   std::erase_if(files_, [](const auto& entry) { return !entry.second.used; });
+
+  std::vector<cursor> cursors;
+  for (const auto* file : files) {
+    cursors.push_back(
+        {file->begin() == file->end() ? exhausted : file->begin()->date_number, file, file->begin(), file->end()});
+  }
 
   // The picked lines; with a maximum, the newest that many in a ring whose oldest is at `oldest`.
   std::vector<std::pair<const log_file_lines*, const log_file_lines::line*>> picked;
@@ -88,8 +95,11 @@ const log_file_lines* log_files::update(const std::string& path) {
     return nullptr;
   }
   auto& file = files_[{status.st_dev, status.st_ino}];
-  file.used = true;
-  file.lines.update(fd.get(), status);
+  // A file reached by two names is read once a merge; each name gives its lines, as two reads would.
+  if (!file.used) {
+    file.used = true;
+    file.lines.update(fd.get(), status);
+  }
   return &file.lines;
 }
 

@@ -12,10 +12,10 @@
 namespace zunto::spdlog::impl {
 
 // The lines one log file gave the merge, kept between merges: a file that grew is read on from where
-// its last line feed was, one that did not change is not read again, and one that shrank or changed
-// otherwise is read again whole. Each line is valid UTF-8 with its date; a run of undated lines is
-// held as one line of date 0 without text, to be picked and passed over. The caller keeps one per
-// file identity (device and inode).
+// its last line feed was, one whose size, modification and change times stay is not read again, and
+// one that shrank or changed otherwise is read again whole. Each line is valid UTF-8 with its date;
+// a run of undated lines is held as one line of date 0 without text, to be picked and passed over.
+// The caller keeps one per file identity (device and inode).
 class log_file_lines final {
 public:
   // A log is written by other programs and may be anything: of a larger file only its newest bytes
@@ -49,13 +49,17 @@ private:
   bool appended(int fd, const struct stat& status) const;
   void clear();
   void read(int fd, off_t offset, off_t end);
-  // The line whose raw bytes the kept text holds from `text_position` on.
-  void add_line(off_t start, std::size_t text_position);
+  // The line whose raw bytes the kept text holds from `text_position` on; open when it has no line
+  // feed yet.
+  void add_line(off_t start, std::size_t text_position, bool open);
   void drop_lines_before(off_t offset);
 
   // -1 when the lines do not show the file whole (it was cut while it was read).
   off_t size_ = -1;
   struct timespec modification_time_ {};
+  // A copy of the times (a restore, `cp -p`) cannot set it: a file of the same size and times that
+  // took a freed inode number over differs here.
+  struct timespec change_time_ {};
   // Where reading goes on when the file grew: just after the last line feed read.
   off_t resume_offset_ = 0;
   // The bytes from the resume offset on continue a line that is passed over.

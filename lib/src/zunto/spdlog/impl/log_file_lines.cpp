@@ -60,6 +60,7 @@ void log_file_lines::update(int fd, const struct stat& status) {
     }
   }
   modification_time_ = status.st_mtim;
+  change_time_ = status.st_ctim;
   bytes_before_resume_ = bytes_before(fd, resume_offset_);
 }
 
@@ -68,8 +69,10 @@ std::string_view log_file_lines::text(const line& kept) const {
 }
 
 bool log_file_lines::unchanged(const struct stat& status) const {
-  return status.st_size == size_ && status.st_mtim.tv_sec == modification_time_.tv_sec &&
-         status.st_mtim.tv_nsec == modification_time_.tv_nsec;
+  const auto same = [](const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return status.st_size == size_ && same(status.st_mtim, modification_time_) && same(status.st_ctim, change_time_);
 }
 
 bool log_file_lines::appended(int fd, const struct stat& status) const {
@@ -103,7 +106,7 @@ void log_file_lines::read(int fd, off_t offset, off_t end) {
       if (line_end == log_line_reader::line_end::none) {
         break;
       }
-      add_line(start, text_position);
+      add_line(start, text_position, line_end == log_line_reader::line_end::end);
       if (line_end == log_line_reader::line_end::line_feed) {
         resume_offset_ = reader.position();
       } else {
@@ -116,7 +119,7 @@ void log_file_lines::read(int fd, off_t offset, off_t end) {
   }
 }
 
-void log_file_lines::add_line(off_t start, std::size_t text_position) {
+void log_file_lines::add_line(off_t start, std::size_t text_position, bool open) {
   const auto offset = text_position - text_base_;
   const auto raw = text_.begin() + static_cast<std::ptrdiff_t>(offset);
   // Most lines are ASCII, which a plain scan finds faster than the decoder.
@@ -132,8 +135,9 @@ void log_file_lines::add_line(off_t start, std::size_t text_position) {
     return;
   }
   text_.resize(offset);
-  // Undated lines in a row are picked one after another, so one stands for them all.
-  if (first_ < lines_.size() && lines_.back().text_size == 0) {
+  // Undated lines in a row are picked one after another, so one stands for them all; an open line
+  // stays apart, since it is taken back when it is read again.
+  if (!open && first_ < lines_.size() && lines_.back().text_size == 0) {
     lines_.back().start = start;
     return;
   }
