@@ -83,7 +83,7 @@ TEST(zunto_spdlog_monitor, reads_whole_lines_beside_a_rotating_logger_writing_as
     for (int tries = 0; tries < 3; ++tries) {
       logger.info(message(awaited));
       std::unique_lock lock(mutex);
-      if (changed.wait_for(lock, 5s, [&] { return awaited_reported || !problems.empty(); })) {
+      if (changed.wait_for(lock, 2s, [&] { return awaited_reported || !problems.empty(); })) {
         break;
       }
       ++awaited;

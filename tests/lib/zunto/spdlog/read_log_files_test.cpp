@@ -419,12 +419,12 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
     folder.append("a.log", "");
     folder.append("b.log", line(0));
     const std::vector<std::string> paths = {folder.path("a.log"), folder.path("b.log")};
-    zunto::spdlog::log_files files;
-    files.merge(paths, c.max_line_count);
+    zunto::spdlog::log_files files(c.max_line_count);
+    files.merge(paths);
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       SCOPED_TRACE(fmt::format("step {0}", i + 1));
       c.steps[i](folder);
-      const auto merged = files.merge(paths, c.max_line_count);
+      const auto merged = files.merge(paths);
       const auto whole = read_log_files(paths, c.max_line_count);
       const std::vector<std::string> actual(merged->begin(), merged->end());
       const std::vector<std::string> expected(whole->begin(), whole->end());
@@ -438,9 +438,11 @@ TEST_F(zunto_spdlog_read_log_files, a_log_cut_while_it_is_read_ends_the_read_and
   using zunto::spdlog::impl::log_file_lines;
   hbd_test::watchdog watchdog("reading a log cut while it is read");
   const auto texts = [](const log_file_lines& lines) {
+    std::vector<log_file_lines::keyed_line> keyed;
+    lines.append_keyed_lines(keyed);
     std::vector<std::string> result;
-    for (const auto& line : lines) {
-      result.emplace_back(lines.text(line));
+    for (const auto& line : keyed) {
+      result.emplace_back(line.text);
     }
     return result;
   };
@@ -461,14 +463,14 @@ TEST_F(zunto_spdlog_read_log_files, a_log_cut_while_it_is_read_ends_the_read_and
   // Cut after the status was taken.
   std::filesystem::resize_file(path, before_the_cut.size() * 61);
 
-  log_file_lines lines;
+  log_file_lines lines(0);
   lines.update(fd.get(), status);
   EXPECT_EQ(texts(lines), before_the_cut);
 
   std::ofstream(path, std::ios::app | std::ios::binary) << "[2024-01-01 00:00:59.999] after the cut\n";
   ASSERT_EQ(::fstat(fd.get(), &status), 0);
   lines.update(fd.get(), status);
-  log_file_lines whole;
+  log_file_lines whole(0);
   whole.update(fd.get(), status);
   EXPECT_EQ(texts(lines), texts(whole));
 }
