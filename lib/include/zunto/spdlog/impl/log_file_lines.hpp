@@ -22,6 +22,7 @@ namespace zunto::spdlog::impl {
 // (undated lines included), then the file's place among the readers, then the line's place in the
 // file. Of the lines a merge can keep, each file gives a run of its newest dated lines, so a file
 // keeps that many with their dates and, for the lines before them, only what their largest date is.
+// The caller keeps one per file identity (device and inode).
 class log_file_lines final {
 public:
   // A log is written by other programs and may be anything: of a larger file only its newest bytes
@@ -32,7 +33,7 @@ public:
 
   struct keyed_line {
     std::int64_t sort_key;
-    // The raw bytes; invalid UTF-8 after the timestamp is replaced when the line is handed over.
+    // Invalid UTF-8 after the timestamp is still in it: it is replaced when the line is handed over.
     std::string_view text;
   };
 
