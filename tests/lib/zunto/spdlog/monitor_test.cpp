@@ -48,7 +48,7 @@ TEST(zunto_spdlog_monitor, reads_whole_lines_beside_a_rotating_logger_writing_as
   hbd_test::watchdog watchdog("a monitor beside a rotating logger", 120s);
   hbd_test::temporary_directory directory;
   const auto path = (directory.path() / "grabber.log").string();
-  constexpr int line_count = 200'000;
+  constexpr int line_count = 600'000;
 
   const auto clock = std::make_shared<zunto::dispatcher::hardware_time_source>();
   const auto dispatcher = std::make_shared<zunto::dispatcher::dispatcher>(clock);
