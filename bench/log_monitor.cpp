@@ -1,8 +1,14 @@
 // The log monitor's merge of the backend's logs, each file and its rotated file of the given size
-// in KiB with timestamped lines, down to its newest 250 lines: a first merge, and eight merges each
-// after a one-line append to one of the logs, as the monitor's polls make them. Against reading the
-// same files line by line and keeping the last 250 lines read, which every merge of whole files has
-// to do at least.
+// in KiB with timestamped lines, down to its newest 250 lines: the first list, eight merges each
+// after a one-line append to one of the logs, as the monitor's polls make them, and the two
+// together. Against reading the same files line by line and keeping the last 250 lines read, which
+// every merge of whole files has to do at least.
+//
+// What the monitor keeps between polls, for each file it watches (a log and its rotated file
+// apiece): the newest 250 dated lines (their text and about 40 bytes each), the largest date of the
+// earlier lines inside the read bound (one entry, and one more for each time the log's clock went
+// back), the 64 bytes before where it reads on, and the file's size and times. A read's 64 KiB
+// buffer lives while the read runs.
 
 #include "support/ratio.hpp"
 #include "support/scratch_folder.hpp"
@@ -73,16 +79,35 @@ void log_files_merged(benchmark::State& state) {
   }
 }
 
+// One line appended to each log in turn, as a logger writes.
+void append_line(const log_folder& folder, int& appended) {
+  const auto& path = folder.paths()[static_cast<std::size_t>(appended) % folder.paths().size()];
+  std::ofstream(path, std::ios::app | std::ios::binary) << log_line(20'000'000 + appended, appended);
+  ++appended;
+}
+
 void log_files_appended_eight_times(benchmark::State& state) {
   const log_folder folder(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
-  zunto::spdlog::log_files files;
-  files.merge(folder.paths(), max_line_count);
+  zunto::spdlog::log_files files(max_line_count);
+  files.merge(folder.paths());
   int appended = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 8; ++i, ++appended) {
-      const auto& path = folder.paths()[static_cast<std::size_t>(appended) % folder.paths().size()];
-      std::ofstream(path, std::ios::app | std::ios::binary) << log_line(20'000'000 + appended, appended);
-      benchmark::DoNotOptimize(files.merge(folder.paths(), max_line_count));
+    for (int i = 0; i < 8; ++i) {
+      append_line(folder, appended);
+      benchmark::DoNotOptimize(files.merge(folder.paths()));
+    }
+  }
+}
+
+void log_files_first_list_and_eight_appends(benchmark::State& state) {
+  const log_folder folder(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  int appended = 0;
+  for (auto _ : state) {
+    zunto::spdlog::log_files files(max_line_count);
+    benchmark::DoNotOptimize(files.merge(folder.paths()));
+    for (int i = 0; i < 8; ++i) {
+      append_line(folder, appended);
+      benchmark::DoNotOptimize(files.merge(folder.paths()));
     }
   }
 }
@@ -108,9 +133,12 @@ void log_files_read_line_by_line(benchmark::State& state) {
 } // namespace
 
 // Arguments: the number of logs, the size of each file in KiB.
-BENCHMARK(log_files_merged)->Args({5, 64})->Args({5, 1024})->Unit(benchmark::kMillisecond);
+BENCHMARK(log_files_merged)->Args({5, 64})->Args({5, 1024})->Args({4, 8192})->Unit(benchmark::kMillisecond);
 BENCHMARK(log_files_appended_eight_times)->Args({4, 8192})->Unit(benchmark::kMillisecond);
+BENCHMARK(log_files_first_list_and_eight_appends)->Args({4, 8192})->Unit(benchmark::kMillisecond);
 BENCHMARK(log_files_read_line_by_line)->Args({5, 64})->Args({5, 1024})->Args({4, 8192})->Unit(benchmark::kMillisecond);
+// The first list: at most 2.5.
 HBD_BENCH_RATIO("log_files_merged", "log_files_read_line_by_line");
-// At most 4.
 HBD_BENCH_RATIO("log_files_appended_eight_times", "log_files_read_line_by_line");
+// At most 4.
+HBD_BENCH_RATIO("log_files_first_list_and_eight_appends", "log_files_read_line_by_line");

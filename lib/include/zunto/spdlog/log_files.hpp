@@ -18,7 +18,10 @@ namespace zunto::spdlog {
 // merge reads only what the files gained since the one before.
 class log_files final {
 public:
-  std::shared_ptr<std::deque<std::string>> merge(const std::vector<std::string>& paths, std::size_t max_line_count);
+  // A maximum line count of 0 keeps every line.
+  explicit log_files(std::size_t max_line_count);
+
+  std::shared_ptr<std::deque<std::string>> merge(const std::vector<std::string>& paths);
 
 private:
   struct kept_file {
@@ -29,6 +32,7 @@ private:
   // Null for a file that cannot be read.
   const impl::log_file_lines* update(const std::string& path);
 
+  std::size_t max_line_count_;
   // By device and inode: a file renamed by its rotation keeps what it gave.
   std::map<std::pair<dev_t, ino_t>, kept_file> files_;
 };

@@ -35,7 +35,6 @@ private:
   void check();
 
   std::vector<std::string> log_file_paths_;
-  std::size_t max_line_count_;
   dispatcher::extra::timer timer_;
   std::unordered_map<std::string, std::uint64_t> last_sizes_;
   log_files log_files_;

@@ -6,7 +6,10 @@
 
 #include <sys/stat.h>
 
-#include <cstdint>
+#include <utf8cpp/utf8.h>
+
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace zunto::spdlog {
@@ -14,69 +17,79 @@ namespace {
 
 using impl::log_file_lines;
 
-// A date above every line's: 17 digits never reach it.
-constexpr auto exhausted = std::numeric_limits<std::int64_t>::max();
-
-// Where a reader stands in one file's lines, with the date of the line it holds beside it for the
-// scan for the earliest.
+// Where a reader stands in one file's kept lines.
 struct cursor {
-  std::int64_t date_number;
-  const log_file_lines* file;
-  const log_file_lines::line* next;
-  const log_file_lines::line* end;
+  std::size_t next;
+  std::size_t end;
 };
+
+std::string valid_utf8(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char character) { return static_cast<unsigned char>(character) < 0x80; });
+  if (ascii || utf8::is_valid(text.begin(), text.end())) {
+    return std::string(text);
+  }
+  std::string valid;
+  utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid), 0xfffd);
+  return valid;
+}
 
 } // namespace
 
-std::shared_ptr<std::deque<std::string>> log_files::merge(const std::vector<std::string>& paths,
-                                                          std::size_t max_line_count) {
+log_files::log_files(std::size_t max_line_count) : max_line_count_(max_line_count) {}
+
+std::shared_ptr<std::deque<std::string>> log_files::merge(const std::vector<std::string>& paths) {
   for (auto& [identity, file] : files_) {
     file.used = false;
   }
-  std::vector<cursor> cursors;
+  // Every file is brought up to date before its lines are looked at: a rotation between two opens
+  // can lead two names to one file.
+  std::vector<const log_file_lines*> files;
   for (const auto& path : paths) {
     for (const auto& file_path : {path, rotated_log_file_path(path)}) {
       if (const auto* file = update(file_path)) {
-        cursors.push_back(
-            {file->begin() == file->end() ? exhausted : file->begin()->date_number, file, file->begin(), file->end()});
+        files.push_back(file);
       }
     }
   }
   // Files gone since the last merge.
   std::erase_if(files_, [](const auto& entry) { return !entry.second.used; });
 
-  // The picked lines; with a maximum, the newest that many in a ring whose oldest is at `oldest`.
-  std::vector<std::pair<const log_file_lines*, const log_file_lines::line*>> picked;
+  std::vector<log_file_lines::keyed_line> lines;
+  std::vector<cursor> cursors;
+  for (const auto* file : files) {
+    const auto begin = lines.size();
+    file->append_keyed_lines(lines);
+    cursors.push_back({begin, lines.size()});
+  }
+
+  // Each file's lines come in the order of their sort keys; on equal keys the earlier file first.
+  // With a maximum, the newest that many in a ring whose oldest is at `oldest`.
+  std::vector<std::size_t> picked;
   std::size_t oldest = 0;
-  const auto capacity = max_line_count == 0 ? std::numeric_limits<std::size_t>::max() : max_line_count;
-  while (!cursors.empty()) {
-    std::size_t earliest = 0;
-    for (std::size_t i = 1; i < cursors.size(); ++i) {
-      if (cursors[i].date_number < cursors[earliest].date_number) {
-        earliest = i;
+  const auto capacity = max_line_count_ == 0 ? std::numeric_limits<std::size_t>::max() : max_line_count_;
+  for (;;) {
+    cursor* earliest = nullptr;
+    for (auto& c : cursors) {
+      if (c.next != c.end && (earliest == nullptr || lines[c.next].sort_key < lines[earliest->next].sort_key)) {
+        earliest = &c;
       }
     }
-    auto& c = cursors[earliest];
-    if (c.date_number == exhausted) {
+    if (earliest == nullptr) {
       break;
     }
-    const auto* line = c.next++;
-    c.date_number = c.next == c.end ? exhausted : c.next->date_number;
-    if (line->text_size == 0) {
-      continue;
-    }
+    const auto line = earliest->next++;
     if (picked.size() < capacity) {
-      picked.emplace_back(c.file, line);
+      picked.push_back(line);
     } else {
-      picked[oldest] = {c.file, line};
+      picked[oldest] = line;
       oldest = oldest + 1 == picked.size() ? 0 : oldest + 1;
     }
   }
 
   auto result = std::make_shared<std::deque<std::string>>();
   for (std::size_t i = 0; i < picked.size(); ++i) {
-    const auto& [file, line] = picked[(oldest + i) % picked.size()];
-    result->emplace_back(file->text(*line));
+    result->push_back(valid_utf8(lines[picked[(oldest + i) % picked.size()]].text));
   }
   return result;
 }
@@ -87,9 +100,16 @@ const log_file_lines* log_files::update(const std::string& path) {
   if (!fd || ::fstat(fd.get(), &status) != 0) {
     return nullptr;
   }
-  auto& file = files_[{status.st_dev, status.st_ino}];
-  file.used = true;
-  file.lines.update(fd.get(), status);
+  auto it = files_.find({status.st_dev, status.st_ino});
+  if (it == files_.end()) {
+    it = files_.emplace(std::pair(status.st_dev, status.st_ino), kept_file{log_file_lines(max_line_count_)}).first;
+  }
+  auto& file = it->second;
+  // A file reached by two names is read once a merge; each name gives its lines, as two reads would.
+  if (!file.used) {
+    file.used = true;
+    file.lines.update(fd.get(), status);
+  }
   return &file.lines;
 }
 

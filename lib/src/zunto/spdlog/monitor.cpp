@@ -9,8 +9,8 @@ monitor::monitor(std::weak_ptr<dispatcher::dispatcher> weak_dispatcher, const st
                  std::size_t max_line_count)
     : dispatcher_client(std::move(weak_dispatcher)),
       log_file_paths_(log_file_paths),
-      max_line_count_(max_line_count),
-      timer_(*this) {}
+      timer_(*this),
+      log_files_(max_line_count) {}
 
 monitor::~monitor() {
   detach_from_dispatcher([this] { timer_.stop(); });
@@ -35,7 +35,7 @@ void monitor::check() {
     }
   }
   if (changed) {
-    log_file_updated(log_files_.merge(log_file_paths_, max_line_count_));
+    log_file_updated(log_files_.merge(log_file_paths_));
   }
 }
 

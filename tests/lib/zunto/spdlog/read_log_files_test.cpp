@@ -13,12 +13,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -262,6 +265,14 @@ public:
     std::ofstream(path(name + ".new"), std::ios::binary) << text;
     std::filesystem::rename(path(name + ".new"), path(name));
   }
+  // Other bytes of the same size with the file's times kept, as a copy of times does: in place, or
+  // by a new file renamed over it (which may take the inode number of one removed before it).
+  void rewrite_keeping_times(const std::string& name, const std::string& text) const {
+    keeping_times(name, [&] { std::ofstream(path(name), std::ios::binary) << text; });
+  }
+  void restore_keeping_times(const std::string& name, const std::string& text) const {
+    keeping_times(name, [&] { replace(name, text); });
+  }
   // As the rotating sink does: the rotated file goes, the file becomes the rotated file.
   void rotate(const std::string& name) const {
     std::filesystem::remove(zunto::spdlog::rotated_log_file_path(path(name)));
@@ -276,6 +287,20 @@ public:
   void remove(const std::string& name) const { std::filesystem::remove(path(name)); }
 
 private:
+  void keeping_times(const std::string& name, const std::function<void()>& change) const {
+    struct stat status {};
+    ASSERT_EQ(::stat(path(name).c_str(), &status), 0);
+    // Past the tick of the clock that stamps files, so that the change gets a change time of its own.
+    for (struct timespec now{};
+         ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+         std::tie(now.tv_sec, now.tv_nsec) <= std::tie(status.st_ctim.tv_sec, status.st_ctim.tv_nsec);) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    change();
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path(name).c_str(), times, 0), 0);
+  }
+
   std::filesystem::path path_;
   long rewrites_ = 0;
 };
@@ -315,6 +340,12 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
         [&](auto& f) { f.append("a.log", " and finished\n  undated\n  undated, open"); },
         [&](auto& f) { f.append("a.log", " still\n[2024-01-01 00:00:00.003] caf\xc3"); },
         [&](auto& f) { f.append("a.log", "\xa9\n"); }}},
+      {"an open line too short for a date after an undated one, then finished",
+       {[&](auto& f) {
+          f.append("a.1.log", "[-001-01-01 00:00:00.000] rotated file\n");
+          f.append("a.log", "undated\n[");
+        },
+        [&](auto& f) { f.append("a.log", "-002-01-01 00:00:00.000] file\n"); }}},
       {"undated lines in a row across appends, before dates below 0",
        {[&](auto& f) { f.append("a.log", "undated\n"); }, [&](auto& f) { f.append("a.log", "undated\n"); },
         [&](auto& f) {
@@ -349,6 +380,19 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
         [&](auto& f) { f.rewrite("a.log", lines(20, 25)); }, [&](auto& f) { f.rewrite("a.log", lines(30, 31)); },
         [&](auto& f) { f.replace("a.log", lines(40, 41)); }, [&](auto& f) { f.replace("a.log", lines(50, 53)); },
         [&](auto& f) { f.replace("a.log", lines(60, 63)); }}},
+      {"rewrites and replacements that keep the size and times",
+       {[&](auto& f) { f.append("a.log", lines(0, 3)); },
+        [&](auto& f) { f.rewrite_keeping_times("a.log", lines(10, 13)); },
+        // The second copy can take the first file's inode number, freed by the first rename.
+        [&](auto& f) {
+          f.restore_keeping_times("a.log", lines(20, 23));
+          f.restore_keeping_times("a.log", lines(30, 33));
+        },
+        [&](auto& f) {
+          f.rotate("a.log");
+          f.append("a.log", line(40));
+        },
+        [&](auto& f) { f.rewrite_keeping_times("a.1.log", lines(50, 53)); }}},
       {"removals",
        {[&](auto& f) { f.append("a.log", line(1)); }, [&](auto& f) { f.remove("b.log"); },
         [&](auto& f) { f.remove("a.log"); }, [&](auto& f) { f.append("a.log", line(2)); }}},
@@ -375,12 +419,12 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
     folder.append("a.log", "");
     folder.append("b.log", line(0));
     const std::vector<std::string> paths = {folder.path("a.log"), folder.path("b.log")};
-    zunto::spdlog::log_files files;
-    files.merge(paths, c.max_line_count);
+    zunto::spdlog::log_files files(c.max_line_count);
+    files.merge(paths);
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       SCOPED_TRACE(fmt::format("step {0}", i + 1));
       c.steps[i](folder);
-      const auto merged = files.merge(paths, c.max_line_count);
+      const auto merged = files.merge(paths);
       const auto whole = read_log_files(paths, c.max_line_count);
       const std::vector<std::string> actual(merged->begin(), merged->end());
       const std::vector<std::string> expected(whole->begin(), whole->end());
@@ -390,37 +434,15 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
   }
 }
 
-TEST_F(zunto_spdlog_read_log_files, a_file_whose_identity_stays_is_not_read_again_also_once_rotated) {
-  log_folder folder(directory_.path());
-  folder.append("a.log", dated_line(1, 40) + "\n");
-  const std::vector<std::string> paths = {folder.path("a.log")};
-  zunto::spdlog::log_files files;
-  files.merge(paths, 0);
-  folder.rotate("a.log");
-  folder.append("a.log", dated_line(2, 40) + "\n");
-  files.merge(paths, 0);
-
-  // The same size and modification time: only a read of the bytes could tell.
-  struct stat status {};
-  const auto rotated = folder.path("a.1.log");
-  ASSERT_EQ(::stat(rotated.c_str(), &status), 0);
-  std::ofstream(rotated, std::ios::binary | std::ios::in) << "[2024-01-01 00:00:00.009]";
-  const struct timespec times[2] = {status.st_atim, status.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, rotated.c_str(), times, 0), 0);
-  folder.append("a.log", dated_line(3, 40) + "\n");
-
-  const auto lines = files.merge(paths, 0);
-  EXPECT_EQ(std::vector<std::string>(lines->begin(), lines->end()),
-            (std::vector<std::string>{dated_line(1, 40), dated_line(2, 40), dated_line(3, 40)}));
-}
-
 TEST_F(zunto_spdlog_read_log_files, a_log_cut_while_it_is_read_ends_the_read_and_is_read_whole_next_time) {
   using zunto::spdlog::impl::log_file_lines;
   hbd_test::watchdog watchdog("reading a log cut while it is read");
   const auto texts = [](const log_file_lines& lines) {
+    std::vector<log_file_lines::keyed_line> keyed;
+    lines.append_keyed_lines(keyed);
     std::vector<std::string> result;
-    for (const auto& line : lines) {
-      result.emplace_back(lines.text(line));
+    for (const auto& line : keyed) {
+      result.emplace_back(line.text);
     }
     return result;
   };
@@ -441,14 +463,14 @@ TEST_F(zunto_spdlog_read_log_files, a_log_cut_while_it_is_read_ends_the_read_and
   // Cut after the status was taken.
   std::filesystem::resize_file(path, before_the_cut.size() * 61);
 
-  log_file_lines lines;
+  log_file_lines lines(0);
   lines.update(fd.get(), status);
   EXPECT_EQ(texts(lines), before_the_cut);
 
   std::ofstream(path, std::ios::app | std::ios::binary) << "[2024-01-01 00:00:59.999] after the cut\n";
   ASSERT_EQ(::fstat(fd.get(), &status), 0);
   lines.update(fd.get(), status);
-  log_file_lines whole;
+  log_file_lines whole(0);
   whole.update(fd.get(), status);
   EXPECT_EQ(texts(lines), texts(whole));
 }

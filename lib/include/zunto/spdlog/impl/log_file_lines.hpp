@@ -5,17 +5,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zunto::spdlog::impl {
 
-// The lines one log file gave the merge, kept between merges: a file that grew is read on from where
-// its last line feed was, one that did not change is not read again, and one that shrank or changed
-// otherwise is read again whole. Each line is valid UTF-8 with its date; a run of undated lines is
-// held as one line of date 0 without text, to be picked and passed over. The caller keeps one per
-// file identity (device and inode).
+// What one log file gives the merge, kept between merges: a file that grew is read on from where its
+// last line feed was, one whose size, modification and change times stay is not read again, and one
+// that shrank or changed otherwise is read again whole.
+//
+// The merge picks the reader with the smallest date at hand, an undated line counting as date 0. It
+// gives each line in the order of its sort key: the largest date the file showed up to that line
+// (undated lines included), then the file's place among the readers, then the line's place in the
+// file. Of the lines a merge can keep, each file gives a run of its newest dated lines, so a file
+// keeps that many with their dates and, for the lines before them, only what their largest date is.
+// The caller keeps one per file identity (device and inode).
 class log_file_lines final {
 public:
   // A log is written by other programs and may be anything: of a larger file only its newest bytes
@@ -24,51 +31,71 @@ public:
   // before it is rotated.
   static constexpr std::size_t max_read_size = std::size_t{16} * 1024 * 1024;
 
-  struct line {
-    std::int64_t date_number;
-    // Where the line begins in the file; for a run of undated lines, where its last line begins.
-    off_t start;
-    // Where the text lies in the kept text, counted from the first byte ever kept.
-    std::size_t text_position;
-    // 0 for an undated line.
-    std::size_t text_size;
+  struct keyed_line {
+    std::int64_t sort_key;
+    // Invalid UTF-8 after the timestamp is still in it: it is replaced when the line is handed over.
+    std::string_view text;
   };
+
+  // Keeps the newest `max_line_count` dated lines; 0 keeps every line.
+  explicit log_file_lines(std::size_t max_line_count);
 
   // Brings the lines up to the file as the descriptor and its status show it now. Bytes the file
   // gains after the status was taken are left for the next update.
   void update(int fd, const struct stat& status);
 
-  const line* begin() const { return lines_.data() + first_; }
-  const line* end() const { return lines_.data() + lines_.size(); }
-  std::string_view text(const line& kept) const;
+  // Appends the kept dated lines, oldest first, with their sort keys.
+  void append_keyed_lines(std::vector<keyed_line>& lines) const;
 
 private:
+  struct line {
+    std::int64_t date_number;
+    // Where the line begins in the file.
+    off_t start;
+    // Where the last of the undated lines between this line and the dated line before it begins;
+    // -1 when there are none.
+    off_t undated_start;
+    std::string text;
+  };
+
   bool unchanged(const struct stat& status) const;
   // Grown by appending: larger, by no more than the bound since the resume offset, and the bytes
   // before that offset are still those read.
   bool appended(int fd, const struct stat& status) const;
   void clear();
   void read(int fd, off_t offset, off_t end);
-  // The line whose raw bytes the kept text holds from `text_position` on.
-  void add_line(off_t start, std::size_t text_position);
-  void drop_lines_before(off_t offset);
+  // Takes the line read into `line_` (its raw bytes in its text); an open one has no line feed yet.
+  void add_line(off_t start, bool open);
+  // Takes the dated line read into `line_` among the kept ones.
+  void keep();
+  void note_earlier_date(off_t start, std::int64_t date_number);
+  // Lets go of what begins before the offset, as a read of the newest bytes from there would.
+  void drop_before(off_t offset);
 
+  std::size_t max_line_count_;
   // -1 when the lines do not show the file whole (it was cut while it was read).
   off_t size_ = -1;
   struct timespec modification_time_ {};
+  // A copy of the times (a restore, `cp -p`) cannot set it: a file of the same size and times that
+  // took a freed inode number over differs here.
+  struct timespec change_time_ {};
   // Where reading goes on when the file grew: just after the last line feed read.
   off_t resume_offset_ = 0;
   // The bytes from the resume offset on continue a line that is passed over.
   bool skipping_ = false;
-  // The last line had no line feed yet: it is read again with what the file gains.
-  bool last_line_open_ = false;
   std::string bytes_before_resume_;
-  std::vector<line> lines_;
-  // The lines before it were dropped; they are erased once they are the larger part.
-  std::size_t first_ = 0;
-  std::string text_;
-  // The position of the kept text's first byte.
-  std::size_t text_base_ = 0;
+
+  // The newest dated lines, oldest first.
+  std::deque<line> lines_;
+  // Where the last of the undated lines after the newest dated line begins; -1 when there are none.
+  off_t undated_start_ = -1;
+  // The last line when it has no line feed yet: read again with what the file gains.
+  std::optional<line> open_line_;
+  // The lines let go of by the ring that are still inside the bound, as (start, date): each later
+  // than the one before and with a smaller date, so that the first holds the largest date of them.
+  std::deque<std::pair<off_t, std::int64_t>> earlier_dates_;
+  // The line being read; its buffer is traded with the line whose place it takes.
+  line line_{};
 };
 
 } // namespace zunto::spdlog::impl

@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <limits>
 
 namespace zunto::spdlog::impl {
 namespace {
 
 // Enough to tell a log that was cut and written again past its old size from one that grew.
 constexpr off_t compared_size = 64;
+
+// The bytes of a timestamp at the head of a line: "[2024-01-02 03:04:05.678]".
+constexpr std::size_t timestamp_size = 25;
 
 std::string bytes_before(int fd, off_t offset) {
   const auto size = std::min(offset, compared_size);
@@ -28,7 +32,14 @@ std::string bytes_before(int fd, off_t offset) {
   return bytes;
 }
 
+bool ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char character) { return static_cast<unsigned char>(character) < 0x80; });
+}
+
 } // namespace
+
+log_file_lines::log_file_lines(std::size_t max_line_count) : max_line_count_(max_line_count) {}
 
 void log_file_lines::update(int fd, const struct stat& status) {
   if (unchanged(status)) {
@@ -37,15 +48,11 @@ void log_file_lines::update(int fd, const struct stat& status) {
   const off_t size = status.st_size;
   const auto bound = static_cast<off_t>(max_read_size);
   if (appended(fd, status)) {
-    if (last_line_open_) {
-      text_.resize(lines_.back().text_position - text_base_);
-      lines_.pop_back();
-      last_line_open_ = false;
-    }
+    open_line_.reset();
     size_ = size;
     read(fd, resume_offset_, size);
     if (size > bound) {
-      drop_lines_before(size - bound);
+      drop_before(size - bound);
     }
   } else {
     clear();
@@ -60,16 +67,32 @@ void log_file_lines::update(int fd, const struct stat& status) {
     }
   }
   modification_time_ = status.st_mtim;
+  change_time_ = status.st_ctim;
   bytes_before_resume_ = bytes_before(fd, resume_offset_);
 }
 
-std::string_view log_file_lines::text(const line& kept) const {
-  return std::string_view(text_).substr(kept.text_position - text_base_, kept.text_size);
+void log_file_lines::append_keyed_lines(std::vector<keyed_line>& lines) const {
+  auto largest = earlier_dates_.empty() ? std::numeric_limits<std::int64_t>::min() : earlier_dates_.front().second;
+  const auto append = [&](const line& kept) {
+    if (kept.undated_start >= 0) {
+      largest = std::max<std::int64_t>(largest, 0);
+    }
+    largest = std::max(largest, kept.date_number);
+    lines.push_back({largest, kept.text});
+  };
+  for (const auto& kept : lines_) {
+    append(kept);
+  }
+  if (open_line_) {
+    append(*open_line_);
+  }
 }
 
 bool log_file_lines::unchanged(const struct stat& status) const {
-  return status.st_size == size_ && status.st_mtim.tv_sec == modification_time_.tv_sec &&
-         status.st_mtim.tv_nsec == modification_time_.tv_nsec;
+  const auto same = [](const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return status.st_size == size_ && same(status.st_mtim, modification_time_) && same(status.st_ctim, change_time_);
 }
 
 bool log_file_lines::appended(int fd, const struct stat& status) const {
@@ -80,12 +103,10 @@ bool log_file_lines::appended(int fd, const struct stat& status) const {
 void log_file_lines::clear() {
   resume_offset_ = 0;
   skipping_ = false;
-  last_line_open_ = false;
   lines_.clear();
-  first_ = 0;
-  // The buffers stay for the lines read next.
-  text_.clear();
-  text_base_ = 0;
+  undated_start_ = -1;
+  open_line_.reset();
+  earlier_dates_.clear();
 }
 
 void log_file_lines::read(int fd, off_t offset, off_t end) {
@@ -98,16 +119,15 @@ void log_file_lines::read(int fd, off_t offset, off_t end) {
   } else {
     for (;;) {
       const auto start = reader.position();
-      const auto text_position = text_base_ + text_.size();
-      const auto line_end = reader.read_line(&text_);
+      line_.text.clear();
+      const auto line_end = reader.read_line(&line_.text);
       if (line_end == log_line_reader::line_end::none) {
         break;
       }
-      add_line(start, text_position);
-      if (line_end == log_line_reader::line_end::line_feed) {
+      const bool open = line_end == log_line_reader::line_end::end;
+      add_line(start, open);
+      if (!open) {
         resume_offset_ = reader.position();
-      } else {
-        last_line_open_ = true;
       }
     }
   }
@@ -116,49 +136,74 @@ void log_file_lines::read(int fd, off_t offset, off_t end) {
   }
 }
 
-void log_file_lines::add_line(off_t start, std::size_t text_position) {
-  const auto offset = text_position - text_base_;
-  const auto raw = text_.begin() + static_cast<std::ptrdiff_t>(offset);
-  // Most lines are ASCII, which a plain scan finds faster than the decoder.
-  const bool ascii =
-      std::all_of(raw, text_.end(), [](char character) { return static_cast<unsigned char>(character) < 0x80; });
-  if (!ascii && !utf8::is_valid(raw, text_.end())) {
-    const std::string invalid(raw, text_.end());
-    text_.resize(offset);
-    utf8::replace_invalid(invalid.begin(), invalid.end(), std::back_inserter(text_), 0xfffd);
+void log_file_lines::add_line(off_t start, bool open) {
+  auto& text = line_.text;
+  // Replacing invalid UTF-8 leaves an ASCII timestamp where it is; the rest of a line is replaced
+  // when it is handed over, which few lines are.
+  if (!ascii(std::string_view(text).substr(0, timestamp_size))) {
+    std::string valid;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid), 0xfffd);
+    text = std::move(valid);
   }
-  if (const auto date_number = find_date_number(std::string_view(text_).substr(offset))) {
-    lines_.push_back({*date_number, start, text_position, text_.size() - offset});
+  const auto date_number = find_date_number(text);
+  if (!date_number) {
+    // Undated lines in a row are picked one after another: the last one's place stands for them.
+    if (!open) {
+      undated_start_ = start;
+    }
     return;
   }
-  text_.resize(offset);
-  // Undated lines in a row are picked one after another, so one stands for them all.
-  if (first_ < lines_.size() && lines_.back().text_size == 0) {
-    lines_.back().start = start;
+  line_.date_number = *date_number;
+  line_.start = start;
+  line_.undated_start = undated_start_;
+  if (open) {
+    open_line_ = std::move(line_);
+    line_ = {};
     return;
   }
-  lines_.push_back({0, start, text_position, 0});
+  undated_start_ = -1;
+  keep();
 }
 
-void log_file_lines::drop_lines_before(off_t offset) {
-  while (first_ < lines_.size() && lines_[first_].start < offset) {
-    ++first_;
+void log_file_lines::keep() {
+  std::string buffer;
+  if (max_line_count_ != 0 && lines_.size() == max_line_count_) {
+    auto& oldest = lines_.front();
+    if (oldest.undated_start >= 0) {
+      note_earlier_date(oldest.undated_start, 0);
+    }
+    note_earlier_date(oldest.start, oldest.date_number);
+    buffer = std::move(oldest.text);
+    lines_.pop_front();
   }
-  if (first_ == lines_.size()) {
-    lines_.clear();
-    first_ = 0;
-    text_base_ += text_.size();
-    text_.clear();
-    last_line_open_ = false;
-    return;
+  lines_.push_back(std::move(line_));
+  line_.text = std::move(buffer);
+}
+
+void log_file_lines::note_earlier_date(off_t start, std::int64_t date_number) {
+  // A date no larger than a later one's is never the largest again while the later one stays.
+  while (!earlier_dates_.empty() && earlier_dates_.back().second <= date_number) {
+    earlier_dates_.pop_back();
   }
-  if (first_ > lines_.size() / 2) {
-    lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(first_));
-    first_ = 0;
+  earlier_dates_.emplace_back(start, date_number);
+}
+
+void log_file_lines::drop_before(off_t offset) {
+  while (!earlier_dates_.empty() && earlier_dates_.front().first < offset) {
+    earlier_dates_.pop_front();
   }
-  if (const auto dropped = begin()->text_position - text_base_; dropped > text_.size() / 2) {
-    text_.erase(0, dropped);
-    text_base_ += dropped;
+  while (!lines_.empty() && lines_.front().start < offset) {
+    lines_.pop_front();
+  }
+  if (open_line_ && open_line_->start < offset) {
+    open_line_.reset();
+  }
+  // Only the first line's undated ones can begin before it.
+  for (auto* undated_start : {lines_.empty() ? nullptr : &lines_.front().undated_start,
+                              open_line_ ? &open_line_->undated_start : nullptr, &undated_start_}) {
+    if (undated_start != nullptr && *undated_start < offset) {
+      *undated_start = -1;
+    }
   }
 }
 
