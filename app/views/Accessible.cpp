@@ -153,6 +153,18 @@ public:
     return choice.mid(start, end - start);
   }
   int characterCount() const override { return static_cast<int>(comboBox()->currentText().size()); }
+  // Qt's own search for the word, sentence, line or paragraph at the end of a text never ends: there is
+  // no such item, as there is no character there.
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                       int* endOffset) const override {
+    const int count = characterCount();
+    if (boundary != QAccessible::NoBoundary && count > 0 && (offset == -1 || offset == count)) {
+      *startOffset = count;
+      *endOffset = count;
+      return {};
+    }
+    return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
+  }
   int selectionCount() const override { return characterCount() > 0 ? 1 : 0; }
   void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
     *startOffset = 0;

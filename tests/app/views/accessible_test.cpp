@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -122,6 +123,37 @@ TEST_F(AccessibleTest, a_pop_up_s_text_is_its_chosen_entry_selected_whole) {
     int end = -1;
     text->selection(0, &start, &end);
     EXPECT_EQ(std::pair(start, end), std::pair(0, static_cast<int>(choice.shown.size())));
+  }
+}
+
+// A reader may ask for the item at any offset, the end of the text (-1 or its length) included: each
+// question is answered, and at once.
+TEST_F(AccessibleTest, a_pop_up_s_text_answers_for_every_offset_and_boundary) {
+  const QString entries[] = {"", "left_control", "\u00c4 \u65e5\u672c \U0001f600", QString(5000, 'w')};
+  const QAccessible::TextBoundaryType boundaries[] = {QAccessible::CharBoundary,     QAccessible::WordBoundary,
+                                                      QAccessible::SentenceBoundary, QAccessible::ParagraphBoundary,
+                                                      QAccessible::LineBoundary,     QAccessible::NoBoundary};
+  for (const QString& entry : entries) {
+    SCOPED_TRACE(entry.left(20).toStdString());
+    QComboBox box;
+    box.addItem(entry);
+    QAccessibleTextInterface* text = accessible(box)->textInterface();
+    ASSERT_NE(text, nullptr);
+    const int count = text->characterCount();
+    for (const QAccessible::TextBoundaryType boundary : boundaries) {
+      for (const int offset :
+           {std::numeric_limits<int>::min(), -2, -1, 0, count - 1, count, count + 1, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(testing::Message() << "boundary " << boundary << " offset " << offset);
+        int start = 0;
+        int end = 0;
+        const QString at = text->textAtOffset(offset, boundary, &start, &end);
+        EXPECT_TRUE(entry.contains(at));
+        const QString before = text->textBeforeOffset(offset, boundary, &start, &end);
+        EXPECT_TRUE(entry.contains(before));
+        const QString after = text->textAfterOffset(offset, boundary, &start, &end);
+        EXPECT_TRUE(entry.contains(after));
+      }
+    }
   }
 }
 
