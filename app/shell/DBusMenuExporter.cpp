@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QDBusAbstractAdaptor>
 #include <QDBusError>
+#include <QDBusMessage>
 #include <QMenu>
 
 #include <utility>
@@ -164,8 +165,15 @@ private:
 };
 
 DBusMenuExporter::DBusMenuExporter(QMenu& menu, QDBusConnection bus, QString path)
-    : menu_(menu), bus_(std::move(bus)), path_(std::move(path)) {
+    : menu_(menu),
+      bus_(std::move(bus)),
+      path_(std::move(path)),
+      panelsLeaving_({}, bus_, QDBusServiceWatcher::WatchForUnregistration) {
   registerDBusMenuTypes();
+  connect(&panelsLeaving_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& panel) {
+    panelsLeaving_.removeWatchedService(panel);
+    showingPanels_.remove(panel);
+  });
   new DBusMenuAdaptor(this);
   announcement_.setSingleShot(true);
   announcement_.setInterval(0);
@@ -286,11 +294,16 @@ bool DBusMenuExporter::panelEvent(int id, const QString& eventId) {
   if (id != topId && action == nullptr) {
     return false;
   }
+  const QString panel = calledFromDBus() ? message().service() : QString();
   if (id == topId && eventId == "opened") {
-    shownByPanel_ = true;
+    showingPanels_.insert(panel);
+    if (!panel.isEmpty()) {
+      panelsLeaving_.addWatchedService(panel);
+    }
     emit panelShowing();
   } else if (id == topId && eventId == "closed") {
-    shownByPanel_ = false;
+    showingPanels_.remove(panel);
+    panelsLeaving_.removeWatchedService(panel);
   } else if (action != nullptr && eventId == "clicked" && action->isEnabled() && action->isVisible() &&
              !action->isSeparator() && action->menu() == nullptr) {
     // After the answer: the action may quit the application or open a window that waits for the panel.
