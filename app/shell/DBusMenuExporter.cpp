@@ -64,6 +64,22 @@ QVariantMap onlyNamed(QVariantMap properties, const QStringList& names) {
   return properties;
 }
 
+// What an entry has when its properties leave `name` unsaid; nothing for a name the protocol does not know.
+QVariant defaultOf(const QString& name) {
+  static const QVariantMap defaults{{"type", "standard"},
+                                    {"label", ""},
+                                    {"enabled", true},
+                                    {"visible", true},
+                                    {"icon-name", ""},
+                                    {"icon-data", QByteArray()},
+                                    {"shortcut", QVariant::fromValue(DBusMenuShortcut())},
+                                    {"toggle-type", ""},
+                                    {"toggle-state", -1},
+                                    {"children-display", ""},
+                                    {"disposition", "normal"}};
+  return defaults.value(name);
+}
+
 } // namespace
 
 // The interface as panels call it; each call goes to the exporter, and an unknown id is an error.
@@ -106,7 +122,12 @@ public slots:
       refuse(id);
       return {};
     }
-    return QDBusVariant(items.constFirst().properties.value(name));
+    // A value left unsaid is the default; an empty value cannot go on the bus.
+    const QVariant value = items.constFirst().properties.value(name, defaultOf(name));
+    if (!value.isValid() && exporter_->calledFromDBus()) {
+      exporter_->sendErrorReply(QDBusError::InvalidArgs, QString("a menu entry has no property \"%1\"").arg(name));
+    }
+    return QDBusVariant(value);
   }
 
   void Event(int id, const QString& eventId, const QDBusVariant&, uint) {

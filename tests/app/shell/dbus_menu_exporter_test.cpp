@@ -198,4 +198,49 @@ TEST_F(DBusMenuExporterTest, the_menu_counts_as_shown_while_a_panel_that_opened_
   EXPECT_TRUE(waitUntil([&] { return !exporter.shownByPanel(); }));
 }
 
+TEST_F(DBusMenuExporterTest, a_property_asked_for_alone_has_its_value_also_when_the_layout_leaves_it_unsaid) {
+  QMenu menu;
+  menu.addAction("Plain");
+  menu.addAction("Off")->setEnabled(false);
+  menu.addSeparator();
+  const grellan::DBusMenuExporter exporter(menu, QDBusConnection::sessionBus(), path);
+  const auto entries = layout().children;
+  ASSERT_EQ(entries.size(), 3);
+  const int plain = entries.at(0).id;
+  const int off = entries.at(1).id;
+  const int separator = entries.at(2).id;
+  const struct {
+    int id;
+    const char* name;
+    // No value: the panel gets an error, and gets it at once.
+    std::optional<QVariant> value;
+  } cases[] = {
+      {plain, "label", QVariant("Plain")},
+      {plain, "enabled", QVariant(true)},
+      {plain, "visible", QVariant(true)},
+      {plain, "type", QVariant("standard")},
+      {plain, "toggle-state", QVariant(-1)},
+      {off, "enabled", QVariant(false)},
+      {separator, "type", QVariant("separator")},
+      {separator, "label", QVariant("")},
+      {0, "children-display", QVariant("submenu")},
+      {plain, "no-such-property", std::nullopt},
+      {9999, "label", std::nullopt},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(testing::Message() << item.id << " " << item.name);
+    QDBusMessage message = QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(), path,
+                                                          grellan::DBusMenuExporter::interfaceName, "GetProperty");
+    message << item.id << QString(item.name);
+    QDBusPendingCallWatcher answer(host_.asyncCall(message));
+    ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
+    if (!item.value) {
+      EXPECT_EQ(answer.error().type(), QDBusError::InvalidArgs) << answer.error().message().toStdString();
+      continue;
+    }
+    ASSERT_FALSE(answer.isError()) << answer.error().message().toStdString();
+    EXPECT_EQ(answer.reply().arguments().value(0).value<QDBusVariant>().variant(), *item.value);
+  }
+}
+
 } // namespace
