@@ -5,6 +5,7 @@
 #include <QActionGroup>
 #include <QDBusAbstractAdaptor>
 #include <QDBusError>
+#include <QDBusMessage>
 #include <QMenu>
 
 #include <utility>
@@ -63,6 +64,22 @@ QVariantMap onlyNamed(QVariantMap properties, const QStringList& names) {
   return properties;
 }
 
+// What an entry has when its properties leave `name` unsaid; nothing for a name the protocol does not know.
+QVariant defaultOf(const QString& name) {
+  static const QVariantMap defaults{{"type", "standard"},
+                                    {"label", ""},
+                                    {"enabled", true},
+                                    {"visible", true},
+                                    {"icon-name", ""},
+                                    {"icon-data", QByteArray()},
+                                    {"shortcut", QVariant::fromValue(DBusMenuShortcut())},
+                                    {"toggle-type", ""},
+                                    {"toggle-state", -1},
+                                    {"children-display", ""},
+                                    {"disposition", "normal"}};
+  return defaults.value(name);
+}
+
 } // namespace
 
 // The interface as panels call it; each call goes to the exporter, and an unknown id is an error.
@@ -105,7 +122,12 @@ public slots:
       refuse(id);
       return {};
     }
-    return QDBusVariant(items.constFirst().properties.value(name));
+    // A value left unsaid is the default; an empty value cannot go on the bus.
+    const QVariant value = items.constFirst().properties.value(name, defaultOf(name));
+    if (!value.isValid() && exporter_->calledFromDBus()) {
+      exporter_->sendErrorReply(QDBusError::InvalidArgs, QString("a menu entry has no property \"%1\"").arg(name));
+    }
+    return QDBusVariant(value);
   }
 
   void Event(int id, const QString& eventId, const QDBusVariant&, uint) {
@@ -164,8 +186,15 @@ private:
 };
 
 DBusMenuExporter::DBusMenuExporter(QMenu& menu, QDBusConnection bus, QString path)
-    : menu_(menu), bus_(std::move(bus)), path_(std::move(path)) {
+    : menu_(menu),
+      bus_(std::move(bus)),
+      path_(std::move(path)),
+      panelsLeaving_({}, bus_, QDBusServiceWatcher::WatchForUnregistration) {
   registerDBusMenuTypes();
+  connect(&panelsLeaving_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& panel) {
+    panelsLeaving_.removeWatchedService(panel);
+    showingPanels_.remove(panel);
+  });
   new DBusMenuAdaptor(this);
   announcement_.setSingleShot(true);
   announcement_.setInterval(0);
@@ -286,11 +315,16 @@ bool DBusMenuExporter::panelEvent(int id, const QString& eventId) {
   if (id != topId && action == nullptr) {
     return false;
   }
+  const QString panel = calledFromDBus() ? message().service() : QString();
   if (id == topId && eventId == "opened") {
-    shownByPanel_ = true;
+    showingPanels_.insert(panel);
+    if (!panel.isEmpty()) {
+      panelsLeaving_.addWatchedService(panel);
+    }
     emit panelShowing();
   } else if (id == topId && eventId == "closed") {
-    shownByPanel_ = false;
+    showingPanels_.remove(panel);
+    panelsLeaving_.removeWatchedService(panel);
   } else if (action != nullptr && eventId == "clicked" && action->isEnabled() && action->isVisible() &&
              !action->isSeparator() && action->menu() == nullptr) {
     // After the answer: the action may quit the application or open a window that waits for the panel.

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusServiceWatcher>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -36,8 +37,9 @@ public:
 
   // Whether the object is on the bus.
   bool registered() const { return registered_; }
-  // Whether a panel shows the exported menu now: between its "opened" and "closed" events.
-  bool shownByPanel() const { return shownByPanel_; }
+  // Whether a panel shows the exported menu now: between its "opened" and "closed" events, while it is on the
+  // bus.
+  bool shownByPanel() const { return !showingPanels_.isEmpty(); }
 
   // The protocol's operations, as the bus adaptor calls them. An unknown id gives no value.
   std::optional<DBusMenuLayout> layout(int parentId, int depth, const QStringList& names);
@@ -71,7 +73,9 @@ private:
   QDBusConnection bus_;
   QString path_;
   bool registered_ = false;
-  bool shownByPanel_ = false;
+  // The panels that show the menu, by their names on the bus; one that leaves the bus shows it no more.
+  QSet<QString> showingPanels_;
+  QDBusServiceWatcher panelsLeaving_;
   uint revision_ = 1;
   int nextId_ = 1;
   QHash<QAction*, int> ids_;

@@ -32,10 +32,15 @@ protected:
   ~DBusMenuExporterTest() override { QDBusConnection::disconnectFromBus("test host"); }
 
   std::optional<QVariantList> call(const QString& method, const QVariantList& arguments) {
+    return callFrom(host_, method, arguments);
+  }
+
+  static std::optional<QVariantList> callFrom(QDBusConnection& panel, const QString& method,
+                                              const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(), path,
                                                           grellan::DBusMenuExporter::interfaceName, method);
     message.setArguments(arguments);
-    QDBusPendingCallWatcher answer(host_.asyncCall(message));
+    QDBusPendingCallWatcher answer(panel.asyncCall(message));
     if (!waitUntil([&] { return answer.isFinished(); }) || answer.isError()) {
       return std::nullopt;
     }
@@ -165,6 +170,77 @@ TEST_F(DBusMenuExporterTest, changes_are_announced_and_about_to_show_brings_the_
   // An entry that went is unknown from then on.
   delete first;
   EXPECT_FALSE(call("Event", {firstId, "clicked", QVariant::fromValue(QDBusVariant(0)), 0u}).has_value());
+}
+
+TEST_F(DBusMenuExporterTest, the_menu_counts_as_shown_while_a_panel_that_opened_it_and_is_on_the_bus_shows_it) {
+  QMenu menu;
+  menu.addAction("Entry");
+  const grellan::DBusMenuExporter exporter(menu, QDBusConnection::sessionBus(), path);
+  std::optional<QDBusConnection> second = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "second host");
+  const auto event = [](QDBusConnection& panel, const char* name) {
+    return callFrom(panel, "Event", {0, name, QVariant::fromValue(QDBusVariant(0)), 0u}).has_value();
+  };
+
+  // Two panels show the menu; one closing it leaves it shown by the other.
+  ASSERT_TRUE(event(host_, "opened"));
+  ASSERT_TRUE(event(*second, "opened"));
+  ASSERT_TRUE(event(host_, "closed"));
+  EXPECT_TRUE(exporter.shownByPanel());
+  ASSERT_TRUE(event(*second, "closed"));
+  EXPECT_FALSE(exporter.shownByPanel());
+
+  // A panel that ends while it shows the menu never says "closed": its leaving the bus closes it.
+  ASSERT_TRUE(event(*second, "opened"));
+  EXPECT_TRUE(exporter.shownByPanel());
+  // The connection closes with its last reference.
+  second.reset();
+  QDBusConnection::disconnectFromBus("second host");
+  EXPECT_TRUE(waitUntil([&] { return !exporter.shownByPanel(); }));
+}
+
+TEST_F(DBusMenuExporterTest, a_property_asked_for_alone_has_its_value_also_when_the_layout_leaves_it_unsaid) {
+  QMenu menu;
+  menu.addAction("Plain");
+  menu.addAction("Off")->setEnabled(false);
+  menu.addSeparator();
+  const grellan::DBusMenuExporter exporter(menu, QDBusConnection::sessionBus(), path);
+  const auto entries = layout().children;
+  ASSERT_EQ(entries.size(), 3);
+  const int plain = entries.at(0).id;
+  const int off = entries.at(1).id;
+  const int separator = entries.at(2).id;
+  const struct {
+    int id;
+    const char* name;
+    // No value: the panel gets an error, and gets it at once.
+    std::optional<QVariant> value;
+  } cases[] = {
+      {plain, "label", QVariant("Plain")},
+      {plain, "enabled", QVariant(true)},
+      {plain, "visible", QVariant(true)},
+      {plain, "type", QVariant("standard")},
+      {plain, "toggle-state", QVariant(-1)},
+      {off, "enabled", QVariant(false)},
+      {separator, "type", QVariant("separator")},
+      {separator, "label", QVariant("")},
+      {0, "children-display", QVariant("submenu")},
+      {plain, "no-such-property", std::nullopt},
+      {9999, "label", std::nullopt},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(testing::Message() << item.id << " " << item.name);
+    QDBusMessage message = QDBusMessage::createMethodCall(QDBusConnection::sessionBus().baseService(), path,
+                                                          grellan::DBusMenuExporter::interfaceName, "GetProperty");
+    message << item.id << QString(item.name);
+    QDBusPendingCallWatcher answer(host_.asyncCall(message));
+    ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
+    if (!item.value) {
+      EXPECT_EQ(answer.error().type(), QDBusError::InvalidArgs) << answer.error().message().toStdString();
+      continue;
+    }
+    ASSERT_FALSE(answer.isError()) << answer.error().message().toStdString();
+    EXPECT_EQ(answer.reply().arguments().value(0).value<QDBusVariant>().variant(), *item.value);
+  }
 }
 
 } // namespace
