@@ -32,7 +32,12 @@
 namespace grellan {
 namespace {
 
-Q_LOGGING_CATEGORY(logger, "org.grellan.settings")
+// Never destroyed: the process-wide store is destroyed among the statics at exit, and says then what it
+// could not save.
+const QLoggingCategory& logger() {
+  static const auto* const category = new QLoggingCategory("org.grellan.settings");
+  return *category;
+}
 
 // Values in memory only; the settings file's storage keeps its values in one between saves.
 class MemoryStorage final : public UserDefaultsStorage {
@@ -348,12 +353,17 @@ private:
   }
 
   // Takes over the entries another program changed in `fd`, a file that held `readText` when this program read it.
-  void takeOver(int fd, const QByteArray& readText) {
+  // With `appendedOnly`, only what was added after that text: a file rewritten in place may be caught half written.
+  void takeOver(int fd, const QByteArray& readText, bool appendedOnly = false) {
     if (::lseek(fd, 0, SEEK_SET) != 0) {
       return;
     }
     if (const auto text = platform::files::read_all(fd, static_cast<std::size_t>(ReplaceableFile::maximumSize))) {
-      const auto changed = changedEntries(readText, QByteArray::fromStdString(*text));
+      const QByteArray now = QByteArray::fromStdString(*text);
+      if (appendedOnly && !now.startsWith(readText)) {
+        return;
+      }
+      const auto changed = changedEntries(readText, now);
       for (auto entry = changed.constBegin(); entry != changed.constEnd(); ++entry) {
         recovered_.insert(entry.key(), entry.value());
       }
@@ -368,9 +378,10 @@ private:
       const Replaced file = replaced_.front();
       replaced_.erase(replaced_.begin());
       struct stat status {};
-      if (::fstat(file.fd, &status) == 0 &&
-          (status.st_size != file.state.size || !sameTime(status.st_mtim, file.state.modified))) {
-        takeOver(file.fd, file.text);
+      // Only an append is taken over: a writer that opened the file before the swap and rewrites it in place may
+      // be caught with it cut short, which is no removal of its keys.
+      if (::fstat(file.fd, &status) == 0 && status.st_size > file.state.size) {
+        takeOver(file.fd, file.text, true);
       }
       ::close(file.fd);
     }

@@ -656,6 +656,27 @@ TEST(UserDefaults, what_another_program_appends_to_the_file_a_change_replaced_is
   std::filesystem::remove(file);
 }
 
+// A program that opened the file before a change replaced it and rewrites it in place may be caught with it cut
+// short: that is not taken as the removal of every key.
+TEST(UserDefaults, a_file_a_change_replaced_and_another_program_rewrites_in_place_removes_no_key) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  writeSettingsFile("[General]\nvimKey=fn\n");
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  defaults.setValue("indicatorSize", 0.5);
+  ASSERT_EQ(::ftruncate(fd, 0), 0);
+  const std::string halfWritten = "[General]\nvim";
+  EXPECT_EQ(::write(fd, halfWritten.data(), halfWritten.size()), static_cast<ssize_t>(halfWritten.size()));
+  ::close(fd);
+  // Past the while a replaced file is watched, nothing of it was taken over.
+  EXPECT_FALSE(
+      grellan_test::waitUntil([&] { return hbd_test::read_file(file) != "[General]\nvimKey=fn\nindicatorSize=0.5\n"; },
+                              std::chrono::seconds(1)));
+  EXPECT_EQ(defaults.stringValue("vimKey"), std::optional<QString>("fn"));
+  std::filesystem::remove(file);
+}
+
 // A change writes its own key's line; other programs' sections, comments and values stay as they wrote them.
 TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_share) {
   const std::filesystem::path file = settingsFile().toStdString();
