@@ -23,7 +23,12 @@ constexpr std::chrono::seconds afterFirstFrameBound{1};
 
 // Shows the tray menu for a panel's click at `click`, away from the icon and the panel, on the click's
 // screen.
-void popUpClearOfPanel(QMenu& menu, const QPoint& click) {
+void popUpClearOfPanel(QMenu& menu, const QPoint& panelClick) {
+  QList<ScaledScreen> screens;
+  for (const QScreen* each : QGuiApplication::screens()) {
+    screens.append({each->geometry(), each->devicePixelRatio()});
+  }
+  const QPoint click = scaledClick(panelClick, screens);
   const QScreen* screen = QGuiApplication::screenAt(click);
   if (screen == nullptr) {
     screen = QGuiApplication::primaryScreen();

@@ -1,5 +1,8 @@
 #include "shell/TrayMenuPlacement.hpp"
 
+#include <QPointF>
+#include <QSizeF>
+
 #include <algorithm>
 
 namespace grellan {
@@ -37,6 +40,17 @@ QPoint trayMenuPosition(QPoint click, QSize menu, const QRect& screen, const QRe
                      clearHorizontally),
           startAlong(point.y(), menu.height(), screen.top(), screen.bottom(), available.top(), available.bottom(),
                      clearVertically)};
+}
+
+QPoint scaledClick(QPoint click, const QList<ScaledScreen>& screens) {
+  for (const ScaledScreen& screen : screens) {
+    const QPoint origin = screen.geometry.topLeft();
+    const QRect pixels(origin, (QSizeF(screen.geometry.size()) * screen.pixelRatio).toSize());
+    if (screen.pixelRatio > 0 && pixels.contains(click)) {
+      return origin + (QPointF(click - origin) / screen.pixelRatio).toPoint();
+    }
+  }
+  return click;
 }
 
 } // namespace grellan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -13,5 +14,16 @@ namespace grellan {
 // from it, since a panel centres its icons; the menu opens past that strip and past `available`'s edge,
 // inside the screen.
 QPoint trayMenuPosition(QPoint click, QSize menu, const QRect& screen, const QRect& available);
+
+// A screen as Qt places it: `geometry` in Qt's scaled coordinates, and the display pixels to each of them.
+struct ScaledScreen {
+  QRect geometry;
+  qreal pixelRatio = 1.0;
+};
+
+// A panel's click, which the panel gives in the display's own pixels, in Qt's scaled coordinates: a screen
+// keeps its top-left and spans its geometry's size times its pixel ratio there. As given where no screen
+// holds it.
+QPoint scaledClick(QPoint click, const QList<ScaledScreen>& screens);
 
 } // namespace grellan
