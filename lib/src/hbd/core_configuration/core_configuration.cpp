@@ -62,6 +62,14 @@ bool blank_file(const std::string& path) {
   });
 }
 
+// Whether the path is a symbolic link whose file is not there (a link made after a read that found
+// nothing: a save through it would make folders where a volume is not mounted yet).
+bool dangling_link(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0 &&
+         errno == ENOENT;
+}
+
 // The local time as backups and kept-aside copies are named by it: "YYYYMMDD_HHMMSS".
 std::string local_date_time(std::time_t time) {
   std::tm local{};
@@ -282,7 +290,7 @@ nlohmann::json core_configuration::to_json() const {
 }
 
 std::optional<std::string> core_configuration::refusal_to_write(const std::string& file_path) const {
-  if (loaded_ || found_no_file_ || saved_) {
+  if (loaded_ || saved_ || (found_no_file_ && !dangling_link(file_path))) {
     return std::nullopt;
   }
   // Anything at the path, a dangling symbolic link included, counts as the user's.
