@@ -766,6 +766,15 @@ TEST_F(core_configuration_test, a_save_keeps_what_it_made_beside_names_dated_ahe
        24,
        true,
        with(names("hobbard_20260301_120000_changed_", 5, 24, ".json", false), {"hobbard_20260301.json"})},
+      // Numbers past 32 bits still order the copies: the copy of the first save is newer than those
+      // numbered below it.
+      {"copies numbered past 32 bits", "UTC0", march,
+       with(names("hobbard_20260301_120000_changed_", 2, 20, ".json", false),
+            {"hobbard_20260301_120000_changed_4294967295.json"}),
+       2, true,
+       with(names("hobbard_20260301_120000_changed_", 4, 20, ".json", false),
+            {"hobbard_20260301_120000_changed_4294967295.json", "hobbard_20260301_120000_changed_4294967296.json",
+             "hobbard_20260301_120000_changed_4294967297.json", "hobbard_20260301.json"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
