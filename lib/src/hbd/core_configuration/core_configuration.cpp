@@ -29,6 +29,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -60,6 +61,14 @@ bool blank_file(const std::string& path) {
     return size <= core_configuration::maximum_file_size &&
            chunk.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
   });
+}
+
+// Whether the path is a symbolic link whose file is not there (a link made after a read that found
+// nothing: a save through it would make folders where a volume is not mounted yet).
+bool dangling_link(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0 &&
+         errno == ENOENT;
 }
 
 // The local time as backups and kept-aside copies are named by it: "YYYYMMDD_HHMMSS".
@@ -131,10 +140,10 @@ void remove_all_but_newest(const std::filesystem::path& directory, const std::ve
 // Where a changed file kept aside as "hobbard_<date>_<time>_changed[_<n>].json" stands among the
 // others: by its date and time, then by its number among those of one second (none is the first).
 // By name alone, "_10" would come before "_2".
-std::pair<std::string, unsigned> changed_copy_order(const std::string& name) {
+std::pair<std::string, std::uint64_t> changed_copy_order(const std::string& name) {
   constexpr std::size_t time_end = std::string_view("hobbard_YYYYMMDD_HHMMSS").size();
   constexpr std::size_t number_start = time_end + std::string_view("_changed_").size();
-  unsigned number = 1;
+  std::uint64_t number = 1;
   if (name.size() > number_start && name.compare(time_end, std::string::npos, "_changed.json") != 0) {
     (void)std::from_chars(name.data() + number_start, name.data() + name.size(), number);
   }
@@ -282,7 +291,7 @@ nlohmann::json core_configuration::to_json() const {
 }
 
 std::optional<std::string> core_configuration::refusal_to_write(const std::string& file_path) const {
-  if (loaded_ || found_no_file_ || saved_) {
+  if (loaded_ || saved_ || (found_no_file_ && !dangling_link(file_path))) {
     return std::nullopt;
   }
   // Anything at the path, a dangling symbolic link included, counts as the user's.
@@ -395,6 +404,8 @@ std::optional<std::string> core_configuration::keep_changed_file_aside(const std
   for (const auto& name : glob::glob1(directory, stem + "*.json", false)) {
     highest = std::max<std::uint64_t>(highest, changed_copy_order(name.filename().string()).second);
   }
+  // Room for every number tried, however high a name's number is.
+  highest = std::min(highest, std::numeric_limits<std::uint64_t>::max() - 100);
   int error = 0;
   for (std::uint64_t number = highest + 1; number <= highest + 100; ++number) {
     auto name = number == 1 ? stem + ".json" : fmt::format("{0}_{1}.json", stem, number);

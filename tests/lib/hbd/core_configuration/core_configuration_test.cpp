@@ -636,15 +636,19 @@ TEST_F(core_configuration_test, the_superuser_follows_no_link_of_another_user_to
 }
 
 // A link whose file is not there (a dotfiles folder on a volume not mounted yet) is the user's: the
-// model reads no file, yet its save writes nothing through the link.
+// model reads no file, yet its save writes nothing through the link, also when the link was made
+// after the read found nothing at the path.
 TEST_F(core_configuration_test, a_dangling_link_is_not_saved_through) {
   const auto volume = directory_.path() / "volume";
   const struct {
     const char* name;
     fs::path target;
+    bool made_after_the_read;
   } cases[] = {
-      {"a folder not mounted", volume / "dotfiles" / "hobbard.json"},
-      {"a file not there", volume / "hobbard.json"},
+      {"a folder not mounted", volume / "dotfiles" / "hobbard.json", false},
+      {"a file not there", volume / "hobbard.json", false},
+      {"a folder not mounted, linked after the read", volume / "dotfiles" / "hobbard.json", true},
+      {"a file not there, linked after the read", volume / "hobbard.json", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -652,11 +656,16 @@ TEST_F(core_configuration_test, a_dangling_link_is_not_saved_through) {
     fs::remove_all(volume);
     fs::create_directories(volume);
     fs::create_directories(user_file().parent_path());
-    fs::create_symlink(c.target, user_file());
+    if (!c.made_after_the_read) {
+      fs::create_symlink(c.target, user_file());
+    }
 
     hbd_test::log_capture capture;
     core_configuration configuration(user_file().string(), uid_);
     EXPECT_FALSE(configuration.is_loaded());
+    if (c.made_after_the_read) {
+      fs::create_symlink(c.target, user_file());
+    }
     EXPECT_THAT([&] { configuration.sync_save_to_file(); },
                 testing::ThrowsMessage<std::runtime_error>(testing::StrEq(
                     "core_configuration was not loaded, so it does not replace " + user_file().string())));
@@ -757,6 +766,15 @@ TEST_F(core_configuration_test, a_save_keeps_what_it_made_beside_names_dated_ahe
        24,
        true,
        with(names("hobbard_20260301_120000_changed_", 5, 24, ".json", false), {"hobbard_20260301.json"})},
+      // Numbers past 32 bits still order the copies: the copy of the first save is newer than those
+      // numbered below it.
+      {"copies numbered past 32 bits", "UTC0", march,
+       with(names("hobbard_20260301_120000_changed_", 2, 20, ".json", false),
+            {"hobbard_20260301_120000_changed_4294967295.json"}),
+       2, true,
+       with(names("hobbard_20260301_120000_changed_", 4, 20, ".json", false),
+            {"hobbard_20260301_120000_changed_4294967295.json", "hobbard_20260301_120000_changed_4294967296.json",
+             "hobbard_20260301_120000_changed_4294967297.json", "hobbard_20260301.json"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
