@@ -86,14 +86,12 @@ bool report(bool held, const char* what) {
   return held;
 }
 
-// Calls from `from` on come no closer than half an interval: the clock's step made none early.
+// The calls from `from` on took as long as their intervals: the clock's step brought none early.
+// Each tick is due an interval after the one before; only the first call may have run late (less
+// than most of an interval), after its tick.
 bool kept_interval(const std::vector<steady::time_point>& times, std::size_t from) {
-  for (auto i = from; i + 1 < times.size(); ++i) {
-    if (times[i + 1] - times[i] < interval / 2) {
-      return false;
-    }
-  }
-  return true;
+  const auto intervals = static_cast<std::int64_t>(times.size() - 1 - from);
+  return times.back() - times[from] >= intervals * interval - interval * 3 / 4;
 }
 
 bool repeating_timer_keeps_its_interval(std::int64_t step) {
