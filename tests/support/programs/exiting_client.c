@@ -134,6 +134,19 @@ static void* save_once(void* unused) {
   return NULL;
 }
 
+/* The thread sanitizer ends its own state of a thread at the start of the last round, ahead of the
+ * client's keys, so under it the client's destructor stops a round earlier. */
+#if defined(__SANITIZE_THREAD__)
+#define LAST_ROUND (PTHREAD_DESTRUCTOR_ITERATIONS - 1)
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LAST_ROUND (PTHREAD_DESTRUCTOR_ITERATIONS - 1)
+#endif
+#endif
+#ifndef LAST_ROUND
+#define LAST_ROUND PTHREAD_DESTRUCTOR_ITERATIONS
+#endif
+
 struct ending_thread {
   pthread_key_t key;
   int round;
@@ -156,7 +169,7 @@ static void end_thread_round(void* value) {
     thread->first_body = libhbd_get_notification_message_body();
   }
   thread->held = thread->held && texts_are(thread, thread->first_error, thread->first_body);
-  if (thread->round < PTHREAD_DESTRUCTOR_ITERATIONS) {
+  if (thread->round < LAST_ROUND) {
     pthread_setspecific(thread->key, thread);
   } else {
     thread->held = thread->held && texts_are(thread, libhbd_core_configuration_get_save_error_message(),
@@ -195,7 +208,7 @@ static bool texts_held_in_key_destructors(void) {
   }
   free(thread.expected_error);
   free(thread.expected_body);
-  if (thread.round != PTHREAD_DESTRUCTOR_ITERATIONS || !thread.held) {
+  if (thread.round != LAST_ROUND || !thread.held) {
     fprintf(stderr, "exiting_client: the texts did not hold through the key destructors (%d rounds)\n", thread.round);
     return false;
   }
