@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,10 @@ namespace {
 struct thread_record {
   pid_t thread_id = 0;
   std::vector<std::pair<void*, void (*)(void*)>> texts;
+  // Stored by the thread in its exit handlers, read by the thread that frees its texts: what the
+  // thread wrote is then ordered before the freeing for the thread sanitizer too, which cannot see
+  // that an ended thread's id tells the same.
+  std::atomic<unsigned int> exit_rounds = 0;
 
   thread_record() = default;
   ~thread_record() {
@@ -38,11 +44,37 @@ struct registry {
 
 registry& get_registry();
 
+void note_exit_round(void* value);
+
+pthread_key_t exit_round_key() {
+  static const pthread_key_t key = [] {
+    pthread_key_t created{};
+    if (::pthread_key_create(&created, note_exit_round) != 0) {
+      throw std::bad_alloc();
+    }
+    return created;
+  }();
+  return key;
+}
+
 // A thread's id is released only once the thread has run its last exit handler; until then no
 // other thread has it.
 bool ended(const thread_record& record, pid_t asking_thread_id) {
-  return record.thread_id == asking_thread_id ||
-         (::syscall(SYS_tgkill, ::getpid(), record.thread_id, 0) != 0 && errno == ESRCH);
+  const bool gone = record.thread_id == asking_thread_id ||
+                    (::syscall(SYS_tgkill, ::getpid(), record.thread_id, 0) != 0 && errno == ESRCH);
+  if (gone) {
+    (void)record.exit_rounds.load(std::memory_order_acquire);
+  }
+  return gone;
+}
+
+// Called in each round of the thread's key destructors but the last, where the thread sanitizer
+// ends its own state of the thread.
+void note_exit_round(void* value) {
+  auto* record = static_cast<thread_record*>(value);
+  if (record->exit_rounds.fetch_add(1, std::memory_order_release) + 2 < PTHREAD_DESTRUCTOR_ITERATIONS) {
+    ::pthread_setspecific(exit_round_key(), record);
+  }
 }
 
 // In a child made by fork only the forking thread lives on, under an id of its own.
@@ -79,6 +111,7 @@ thread_record& own_record() {
   if (own_record_pointer != nullptr) {
     return *own_record_pointer;
   }
+  const auto key = exit_round_key();
   auto record = std::make_unique<thread_record>();
   record->thread_id = ::gettid();
   std::vector<std::unique_ptr<thread_record>> ended_records; // freed once the lock is released
@@ -91,6 +124,8 @@ thread_record& own_record() {
   r.records.erase(first_ended, r.records.end());
   own_record_pointer = record.get();
   r.records.push_back(std::move(record));
+  // Without it (no memory left) the texts are still freed once the thread has ended.
+  (void)::pthread_setspecific(key, own_record_pointer);
   return *own_record_pointer;
 }
 
