@@ -32,9 +32,9 @@ struct report {
   char save_error[1024];
 };
 
+/* The condition variable is set up in main(), to wait on the monotonic clock. */
 static struct report report = {
     .mutex = PTHREAD_MUTEX_INITIALIZER,
-    .changed = PTHREAD_COND_INITIALIZER,
     .observer = {.name = "observer state"},
     .grabber = {.name = "grabber state"},
 };
@@ -65,10 +65,22 @@ static void configuration_changed(void* core_configuration_handle, void* context
   pthread_mutex_unlock(&report.mutex);
 }
 
+/* Waits on the monotonic clock: a wall clock stepped back meanwhile would lengthen the wait. */
+static bool init_report_condition(void) {
+  pthread_condattr_t attributes;
+  if (pthread_condattr_init(&attributes) != 0) {
+    return false;
+  }
+  const bool made = pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0 &&
+                    pthread_cond_init(&report.changed, &attributes) == 0;
+  pthread_condattr_destroy(&attributes);
+  return made;
+}
+
 /* False when the monitors have not both reported within ten seconds. */
 static bool wait_for_state_files(void) {
   struct timespec deadline;
-  clock_gettime(CLOCK_REALTIME, &deadline);
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += 10;
 
   pthread_mutex_lock(&report.mutex);
@@ -82,6 +94,10 @@ static bool wait_for_state_files(void) {
 }
 
 int main(void) {
+  if (!init_report_condition()) {
+    fputs("cannot make a condition variable on the monotonic clock\n", stderr);
+    return 1;
+  }
   libhbd_initialize();
   printf("configuration directory: %s\n", libhbd_get_user_configuration_directory());
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const modes[] = {"saves",         "reads_body",          "launches",       "unlocks",
-                             "reads_at_exit", "reads_twice_at_exit", "retries_grabber"};
+const char* const modes[] = {"saves",         "reads_body",          "launches",        "unlocks",
+                             "reads_at_exit", "reads_twice_at_exit", "retries_grabber", "reads_in_key_destructors"};
 
 // A client that returns from main without terminating the library, while the library's thread
 // goes on with what the client asked of it (programs/exiting_client.c). It must end cleanly, also

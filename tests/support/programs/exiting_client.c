@@ -16,6 +16,10 @@
  *                              used, runs after everything of the library that exit destroys is gone
  *   exiting_client retries_grabber  the grabber client is enabled and no grabber listens, so its
  *                              thread retries over and over
+ *   exiting_client reads_in_key_destructors  a thread that saved ends with a pthread key destructor
+ *                              that asks for itself again in every round the process gives: it reads
+ *                              the texts it was handed in the first round in every round and asks
+ *                              for them anew in the last
  * The library is never terminated. Once main has returned and everything destroyed at exit is gone,
  * the last exit handler waits until the library's thread has gone round three more times, so that
  * it works on after the process's own state went. Exits 0 when everything held, else 1 with what
@@ -27,6 +31,7 @@
 
 #include <libhbd.h>
 
+#include <limits.h>
 #include <pthread.h>
 #include <stdbool.h>
 #include <stdio.h>
@@ -129,6 +134,87 @@ static void* save_once(void* unused) {
   return NULL;
 }
 
+/* The thread sanitizer ends its own state of a thread at the start of the last round, ahead of the
+ * client's keys, so under it the client's destructor stops a round earlier. */
+#if defined(__SANITIZE_THREAD__)
+#define LAST_ROUND (PTHREAD_DESTRUCTOR_ITERATIONS - 1)
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define LAST_ROUND (PTHREAD_DESTRUCTOR_ITERATIONS - 1)
+#endif
+#endif
+#ifndef LAST_ROUND
+#define LAST_ROUND PTHREAD_DESTRUCTOR_ITERATIONS
+#endif
+
+struct ending_thread {
+  pthread_key_t key;
+  int round;
+  const char* first_error;
+  const char* first_body;
+  char* expected_error;
+  char* expected_body;
+  bool held;
+};
+
+static bool texts_are(const struct ending_thread* thread, const char* error, const char* body) {
+  return strcmp(error, thread->expected_error) == 0 && strcmp(body, thread->expected_body) == 0;
+}
+
+static void end_thread_round(void* value) {
+  struct ending_thread* thread = value;
+  ++thread->round;
+  if (thread->round == 1) {
+    thread->first_error = libhbd_core_configuration_get_save_error_message();
+    thread->first_body = libhbd_get_notification_message_body();
+  }
+  thread->held = thread->held && texts_are(thread, thread->first_error, thread->first_body);
+  if (thread->round < LAST_ROUND) {
+    pthread_setspecific(thread->key, thread);
+  } else {
+    thread->held = thread->held && texts_are(thread, libhbd_core_configuration_get_save_error_message(),
+                                             libhbd_get_notification_message_body());
+  }
+}
+
+static char* copy_text(const char* text) {
+  char* copy = malloc(strlen(text) + 1);
+  if (copy != NULL) {
+    strcpy(copy, text);
+  }
+  return copy;
+}
+
+static void* save_and_end_in_rounds(void* context) {
+  struct ending_thread* thread = context;
+  libhbd_core_configuration_save(handle);
+  thread->expected_error = copy_text(libhbd_core_configuration_get_save_error_message());
+  thread->expected_body = copy_text(libhbd_get_notification_message_body());
+  thread->held = thread->expected_error != NULL && thread->expected_body != NULL &&
+                 strlen(thread->expected_error) >= 64 && strlen(thread->expected_body) >= 64;
+  pthread_setspecific(thread->key, thread);
+  return NULL;
+}
+
+/* True when the ending thread read its texts unchanged in every round and was handed them anew in
+ * the last. */
+static bool texts_held_in_key_destructors(void) {
+  struct ending_thread thread = {.held = false};
+  pthread_t ending;
+  if (pthread_key_create(&thread.key, end_thread_round) != 0 ||
+      pthread_create(&ending, NULL, save_and_end_in_rounds, &thread) != 0 || pthread_join(ending, NULL) != 0) {
+    fprintf(stderr, "exiting_client: cannot run a thread that ends in rounds\n");
+    return false;
+  }
+  free(thread.expected_error);
+  free(thread.expected_body);
+  if (thread.round != LAST_ROUND || !thread.held) {
+    fprintf(stderr, "exiting_client: the texts did not hold through the key destructors (%d rounds)\n", thread.round);
+    return false;
+  }
+  return true;
+}
+
 static void keep_first(void* loaded, void* context) {
   void** kept = (void**)context;
   if (*kept == NULL) {
@@ -141,9 +227,10 @@ static void keep_first(void* loaded, void* context) {
 int main(int argc, char** argv) {
   mode = argc == 2 ? argv[1] : "";
   if (!mode_is("saves") && !mode_is("reads_body") && !mode_is("launches") && !mode_is("unlocks") &&
-      !mode_is("reads_at_exit") && !mode_is("reads_twice_at_exit") && !mode_is("retries_grabber")) {
+      !mode_is("reads_at_exit") && !mode_is("reads_twice_at_exit") && !mode_is("retries_grabber") &&
+      !mode_is("reads_in_key_destructors")) {
     fprintf(stderr, "usage: exiting_client saves | reads_body | launches | unlocks | reads_at_exit | "
-                    "reads_twice_at_exit | retries_grabber\n");
+                    "reads_twice_at_exit | retries_grabber | reads_in_key_destructors\n");
     return 1;
   }
   const bool reads_at_exit = mode_is("reads_at_exit") || mode_is("reads_twice_at_exit");
@@ -170,9 +257,12 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (mode_is("saves") || reads_at_exit) {
+  if (mode_is("saves") || reads_at_exit || mode_is("reads_in_key_destructors")) {
     libhbd_enable_configuration_monitor(keep_first, &handle);
     libhbd_disable_configuration_monitor();
+    if (mode_is("reads_in_key_destructors")) {
+      return texts_held_in_key_destructors() ? 0 : 1;
+    }
     if (mode_is("reads_twice_at_exit")) {
       pthread_t saver;
       if (pthread_create(&saver, NULL, save_once, NULL) != 0 || pthread_join(saver, NULL) != 0) {

@@ -4,7 +4,9 @@
 
 namespace zunto::dispatcher {
 
-// The system clock, truncated to milliseconds.
+// The monotonic clock (CLOCK_MONOTONIC), truncated to milliseconds and kept above 1, which mean
+// something of their own to the queue. A wall clock stepped back or forward (NTP, a clock that ran
+// ahead) would hold every timer for the step's length or run jobs early.
 class hardware_time_source final : public time_source {
 public:
   time_point now() const override;

@@ -72,7 +72,10 @@ private:
 
   // Every file's folder, then the folders that links among the files lead to.
   std::vector<std::string> watched_directories() const;
-  void register_stream();
+  // Watches, then reads every file and reports those that changed. A restart (events were dropped,
+  // a folder came or went, a link leads elsewhere) passes over what this process wrote itself, as
+  // the events of its own writes are; the first start reports every file.
+  void register_stream(bool restart);
   void unregister_stream();
   void stream_callback(const std::shared_ptr<std::vector<fs_event>>& events);
   std::optional<std::string> find_changed_file(const std::string& event_path);

@@ -93,7 +93,7 @@ file_monitor::~file_monitor() {
 }
 
 void file_monitor::async_start() {
-  enqueue_to_dispatcher([this] { guarded(*logger_, "register_stream", [this] { register_stream(); }); },
+  enqueue_to_dispatcher([this] { guarded(*logger_, "register_stream", [this] { register_stream(false); }); },
                         dispatcher::time_point(1));
 }
 
@@ -109,7 +109,7 @@ std::shared_ptr<std::vector<std::uint8_t>> file_monitor::read_file(const std::st
   return std::make_shared<std::vector<std::uint8_t>>(text->begin(), text->end());
 }
 
-void file_monitor::register_stream() {
+void file_monitor::register_stream(bool restart) {
   if (stream_ != nullptr) {
     return;
   }
@@ -132,7 +132,8 @@ void file_monitor::register_stream() {
   const int error = errno;
 
   for (const auto& file : files_) {
-    if (auto new_body = update_file_bodies(file)) {
+    auto new_body = update_file_bodies(file);
+    if (new_body && !(restart && platform::fsevents::is_own_write(file))) {
       enqueue_file_changed(file, *new_body);
     }
   }
@@ -211,7 +212,7 @@ void file_monitor::stream_callback(const std::shared_ptr<std::vector<fs_event>>&
     if ((event.get_flags() & restart_flags) != 0) {
       // Changes may have gone unseen: watch anew, which reads every file again.
       unregister_stream();
-      register_stream();
+      register_stream(true);
       continue;
     }
 
@@ -236,7 +237,7 @@ void file_monitor::stream_callback(const std::shared_ptr<std::vector<fs_event>>&
   // A link now leads elsewhere: watch where it leads, reading every file again.
   if (stream_ != nullptr && watched_directories() != directories_) {
     unregister_stream();
-    register_stream();
+    register_stream(true);
   }
 }
 

@@ -241,6 +241,25 @@ TEST_F(zunto_osx_file_monitor, does_not_report_a_save_through_the_file_writer) {
   EXPECT_EQ(seen.next(), (report{path("fence"), "1"}));
 }
 
+// A folder that appears makes the monitor watch anew and read every file again; a file this process
+// wrote is passed over there as its own events are (a save that makes the configuration folder).
+TEST_F(zunto_osx_file_monitor, does_not_report_an_own_write_read_when_it_watches_anew) {
+  const auto watched = path("sub/a");
+  const auto fence = path("sub/fence");
+  auto [monitor, seen] = start({watched, fence});
+  ASSERT_EQ(seen.next(), (report{watched, std::nullopt}));
+  ASSERT_EQ(seen.next(), (report{fence, std::nullopt}));
+
+  // The folder comes with the file in it, written as the file writer writes.
+  std::filesystem::create_directory(path("staging"));
+  write_here("staging/a", "mine");
+  platform::fsevents::note_own_write(path("staging/a"));
+  std::filesystem::rename(path("staging"), path("sub"));
+  ASSERT_TRUE(run({"write", fence, "1"}));
+  EXPECT_EQ(seen.next(), (report{fence, "1"}));
+  EXPECT_EQ(seen.all().size(), 3u);
+}
+
 TEST_F(zunto_osx_file_monitor, matches_a_path_through_a_symbolic_link_by_its_resolved_path) {
   std::filesystem::create_directory(path("real"));
   std::filesystem::create_directory_symlink(path("real"), path("link"));
