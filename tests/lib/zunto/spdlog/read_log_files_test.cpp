@@ -316,6 +316,16 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
     }
     return text;
   };
+  // Lines of one length whose last bytes are the same.
+  const auto alike = [](int from, int to) {
+    std::string text;
+    for (int i = from; i < to; ++i) {
+      text += fmt::format("[2024-01-01 00:00:00.{0:03}] [info] device connected: built-in keyboard and trackpad, "
+                          "vendor 1452, product 641\n",
+                          i);
+    }
+    return text;
+  };
   // Undated lines of about `size` bytes in all.
   const auto undated = [](std::size_t size) {
     std::string text;
@@ -373,6 +383,12 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
         [&](auto& f) {
           f.copy_and_truncate("a.log");
           f.append("a.log", lines(4, 9));
+        }}},
+      {"rotations by copying and truncating, written again past the old size with lines that end alike",
+       {[&](auto& f) { f.append("a.log", alike(0, 3)); },
+        [&](auto& f) {
+          f.copy_and_truncate("a.log");
+          f.append("a.log", alike(10, 15));
         }}},
       {"rewrites and replacements",
        {[&](auto& f) { f.append("a.log", lines(0, 3)); },

@@ -60,7 +60,7 @@ private:
 
   bool unchanged(const struct stat& status) const;
   // Grown by appending: larger, by no more than the bound since the resume offset, and the bytes
-  // before that offset are still those read.
+  // before that offset and the first bytes are still those read.
   bool appended(int fd, const struct stat& status) const;
   void clear();
   void read(int fd, off_t offset, off_t end);
@@ -84,6 +84,7 @@ private:
   // The bytes from the resume offset on continue a line that is passed over.
   bool skipping_ = false;
   std::string bytes_before_resume_;
+  std::string first_bytes_;
 
   // The newest dated lines, oldest first.
   std::deque<line> lines_;

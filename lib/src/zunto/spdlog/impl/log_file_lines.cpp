@@ -21,16 +21,24 @@ constexpr off_t compared_size = 64;
 // The bytes of a timestamp at the head of a line: "[2024-01-02 03:04:05.678]".
 constexpr std::size_t timestamp_size = 25;
 
-std::string bytes_before(int fd, off_t offset) {
-  const auto size = std::min(offset, compared_size);
+std::string bytes_at(int fd, off_t offset, off_t size) {
   std::string bytes(static_cast<std::size_t>(size), '\0');
   ssize_t read = 0;
   do {
-    read = ::pread(fd, bytes.data(), bytes.size(), offset - size);
+    read = ::pread(fd, bytes.data(), bytes.size(), offset);
   } while (read < 0 && errno == EINTR);
   bytes.resize(read < 0 ? 0 : static_cast<std::size_t>(read));
   return bytes;
 }
+
+std::string bytes_before(int fd, off_t offset) {
+  const auto size = std::min(offset, compared_size);
+  return bytes_at(fd, offset - size, size);
+}
+
+// Lines of one length that end alike leave the bytes before the resume offset as they were when the
+// log was cut and written again; its first line, of another time, does not.
+std::string first_bytes(int fd, off_t resume_offset) { return bytes_at(fd, 0, std::min(resume_offset, compared_size)); }
 
 bool ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
@@ -69,6 +77,7 @@ void log_file_lines::update(int fd, const struct stat& status) {
   modification_time_ = status.st_mtim;
   change_time_ = status.st_ctim;
   bytes_before_resume_ = bytes_before(fd, resume_offset_);
+  first_bytes_ = first_bytes(fd, resume_offset_);
 }
 
 void log_file_lines::append_keyed_lines(std::vector<keyed_line>& lines) const {
@@ -97,7 +106,7 @@ bool log_file_lines::unchanged(const struct stat& status) const {
 
 bool log_file_lines::appended(int fd, const struct stat& status) const {
   return size_ >= 0 && status.st_size > size_ && status.st_size - resume_offset_ <= static_cast<off_t>(max_read_size) &&
-         bytes_before(fd, resume_offset_) == bytes_before_resume_;
+         bytes_before(fd, resume_offset_) == bytes_before_resume_ && first_bytes(fd, resume_offset_) == first_bytes_;
 }
 
 void log_file_lines::clear() {
