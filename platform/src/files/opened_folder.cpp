@@ -3,8 +3,10 @@
 #include "walk.hpp"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -21,6 +23,13 @@ namespace {
 using walk::append;
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A link of /proc may lead elsewhere than what it reads: to a folder since removed ("... (deleted)"),
+// or one of another mount namespace. Like the one call above, the walk follows none of them.
+bool in_proc(int fd) {
+  struct statfs status {};
+  return ::fstatfs(fd, &status) == 0 && status.f_type == PROC_SUPER_MAGIC;
+}
 
 opened_folder open_root() { return opened_folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), "/"); }
 
@@ -114,6 +123,10 @@ public:
       if (!walk::may_follow(status)) {
         opening_.foreign_link = next->path();
         errno = EACCES;
+        return std::nullopt;
+      }
+      if (in_proc(next->fd())) {
+        errno = ELOOP;
         return std::nullopt;
       }
       if (++links > walk::maximum_links) {

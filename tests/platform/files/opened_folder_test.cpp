@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -45,8 +46,15 @@ bool ways_open_as_the_kernel_resolves_them() {
   fs::create_symlink("../a/b", root / "a/back_in");
   fs::create_symlink(root / "a/b", root / "a/absolute_in");
 
+  // Links of /proc to a folder held open, and to one since removed.
+  const int held = ::open((root / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fs::create_directory(root / "gone");
+  const int removed = ::open((root / "gone").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fs::remove(root / "gone");
+  const auto proc_link = [](int fd) { return "/proc/self/fd/" + std::to_string(fd); };
+
   const auto base = platform::files::open_folder((root / "a").string());
-  if (!base.folder) {
+  if (held < 0 || removed < 0 || !base.folder) {
     std::fprintf(stderr, "the base does not open\n");
     return false;
   }
@@ -66,6 +74,9 @@ bool ways_open_as_the_kernel_resolves_them() {
       {"a regular file on the way", (root / "file/x").string(), false, std::nullopt, ENOTDIR},
       {"a missing folder", (root / "missing").string(), false, std::nullopt, ENOENT},
       {"links that loop", (root / "loop").string(), false, std::nullopt, ELOOP},
+      {"a link of /proc", proc_link(held), false, std::nullopt, ELOOP},
+      {"a folder through a link of /proc", proc_link(held) + "/b", false, std::nullopt, ELOOP},
+      {"a link of /proc to a removed folder", proc_link(removed), false, std::nullopt, ELOOP},
       {"beneath: a folder", "b", true, root / "a/b", 0},
       {"beneath: itself", ".", true, root / "a", 0},
       {"beneath: a link out to a folder whose name begins alike", "sibling", true, std::nullopt, EXDEV},
@@ -103,6 +114,13 @@ bool ways_open_as_the_kernel_resolves_them() {
   const auto outside = platform::files::open_folder("sibling/new", platform::files::folder_making{0750}, &*base.folder);
   if (outside.folder || outside.error != EXDEV || fs::exists(root / "a-other/new")) {
     std::fprintf(stderr, "a folder is made outside the folder it must stay beneath\n");
+    all = false;
+  }
+  // What a link of /proc reads is not where it leads: no folder is made at the name it reads.
+  const auto through_proc =
+      platform::files::open_folder(proc_link(removed) + "/new", platform::files::folder_making{0750});
+  if (through_proc.folder || through_proc.error != ELOOP || fs::exists(root / "gone (deleted)")) {
+    std::fprintf(stderr, "a folder is made where a link of /proc reads\n");
     all = false;
   }
   return all;
