@@ -179,14 +179,27 @@ private:
   }
 
   // Moves on to `folder`, which lies `depth` folders beneath the base (none: outside it, unless it is
-  // the base itself, as a link or ".." may lead back).
+  // the base itself, as a link or ".." may lead back). A ".." leads back beneath only to the very
+  // folder passed on the way down: one moved out of the base meanwhile has another parent.
   void enter(opened_folder folder, std::optional<int> depth) {
     current_ = std::move(folder);
     if (!base_) {
       return;
     }
     struct stat status {};
-    depth_ = ::fstat(current_.fd(), &status) == 0 && same_file(status, *base_) ? std::optional(0) : depth;
+    if (::fstat(current_.fd(), &status) != 0) {
+      depth_ = std::nullopt;
+      return;
+    }
+    depth_ = same_file(status, *base_) ? std::optional(0) : depth;
+    if (depth_ && static_cast<std::size_t>(*depth_) < passed_.size() &&
+        !same_file(status, passed_[static_cast<std::size_t>(*depth_)])) {
+      depth_ = std::nullopt;
+    }
+    if (depth_) {
+      passed_.resize(static_cast<std::size_t>(*depth_));
+      passed_.push_back(status);
+    }
   }
 
   const std::optional<folder_making>& making_;
@@ -196,6 +209,8 @@ private:
   std::vector<std::string> pending_;
   std::optional<struct stat> base_;
   std::optional<int> depth_;
+  // The folders beneath the base on the way to the current one, the base first.
+  std::vector<struct stat> passed_;
 };
 
 // An O_PATH descriptor changes no mode: the folder opened to read does.

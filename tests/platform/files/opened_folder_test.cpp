@@ -11,12 +11,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -141,4 +143,40 @@ TEST(opened_folder_death_test, ways_open_alike_with_and_without_openat2) {
     };
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
   }
+}
+
+// A folder on the way moved out of the base between the steps down and the steps up: its ".." leads
+// outside, where nothing is made, however deep the way came. Another thread moves the folder back and
+// forth while the way is opened again and again.
+TEST(opened_folder_test, dot_dot_of_a_folder_moved_out_stays_outside) {
+  hbd_test::temporary_directory directory;
+  const auto root = directory.path();
+  fs::create_directories(root / "base/a/b");
+  fs::create_directories(root / "out/o");
+  const auto base = platform::files::open_folder((root / "base").string());
+  ASSERT_TRUE(base.folder);
+
+  std::atomic<bool> stop{false};
+  std::thread mover([&] {
+    while (!stop) {
+      std::rename((root / "base/a/b").c_str(), (root / "out/o/b").c_str());
+      std::rename((root / "out/o/b").c_str(), (root / "base/a/b").c_str());
+    }
+  });
+  int made_outside = 0;
+  for (int attempt = 0; attempt < 2000 && made_outside == 0; ++attempt) {
+    const auto opening =
+        platform::files::open_folder("a/b/../../x", platform::files::folder_making{0755, false}, &*base.folder);
+    if (::rmdir((root / "out/x").c_str()) == 0) {
+      ++made_outside;
+    }
+    // Refused, or the folder beneath the base.
+    if (opening.folder) {
+      EXPECT_TRUE(same_file(opening.folder->fd(), root / "base/x"));
+      ::rmdir((root / "base/x").c_str());
+    }
+  }
+  stop = true;
+  mover.join();
+  EXPECT_EQ(made_outside, 0);
 }
