@@ -225,7 +225,9 @@ int give_mode(const opened_folder& folder, mode_t mode) {
   }
   const int fd = folder.open_for_reading();
   if (fd < 0) {
-    return errno;
+    // One's own folder that may not be read is given its mode through the descriptor held.
+    const auto held = "/proc/self/fd/" + std::to_string(folder.fd());
+    return errno == EACCES && ::chmod(held.c_str(), mode) == 0 ? 0 : errno;
   }
   const int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
   ::close(fd);

@@ -180,3 +180,26 @@ TEST(opened_folder_test, dot_dot_of_a_folder_moved_out_stays_outside) {
   mover.join();
   EXPECT_EQ(made_outside, 0);
 }
+
+// One's own folder that may be written and searched but not read still gets the exact mode asked.
+TEST(opened_folder_death_test, an_own_folder_that_may_not_be_read_gets_its_mode) {
+  const auto check = [] {
+    int code = 0;
+    {
+      hbd_test::temporary_directory directory;
+      const auto folder = directory.path() / "unreadable";
+      fs::create_directory(folder);
+      ::chmod(folder.c_str(), 0300);
+      if (!hbd_test::obey_file_permissions()) {
+        code = 1;
+      } else {
+        const auto opening = platform::files::open_folder(folder.string(), platform::files::folder_making{0700});
+        code = !opening.folder ? 2 : opening.mode_error != 0 ? 3 : hbd_test::mode_of(folder) != 0700 ? 4 : 0;
+      }
+      ::chmod(folder.c_str(), 0700);
+    }
+    std::exit(code);
+  };
+  EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
+      << "1: capabilities unchanged, 2: not opened, 3: a mode error, 4: another mode";
+}
