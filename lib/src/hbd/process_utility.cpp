@@ -45,7 +45,7 @@ bool lock_in(const zunto::filesystem::folder_opening& opening, const std::string
   const int folder = opening.folder->fd();
 
   // A file this process already holds would refuse a second descriptor's lock.
-  if (struct stat named{}; ::fstatat(folder, name.c_str(), &named, 0) == 0) {
+  if (struct stat named{}; ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
     for (const int held : descriptors) {
       if (struct stat status{}; ::fstat(held, &status) == 0 && same_file(status, named)) {
         write_pid(held);

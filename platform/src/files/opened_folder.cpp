@@ -3,8 +3,10 @@
 #include "walk.hpp"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -21,6 +23,13 @@ namespace {
 using walk::append;
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A link of /proc may lead elsewhere than what it reads: to a folder since removed ("... (deleted)"),
+// or one of another mount namespace. Like the one call above, the walk follows none of them.
+bool in_proc(int fd) {
+  struct statfs status {};
+  return ::fstatfs(fd, &status) == 0 && status.f_type == PROC_SUPER_MAGIC;
+}
 
 opened_folder open_root() { return opened_folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), "/"); }
 
@@ -116,6 +125,10 @@ public:
         errno = EACCES;
         return std::nullopt;
       }
+      if (in_proc(next->fd())) {
+        errno = ELOOP;
+        return std::nullopt;
+      }
       if (++links > walk::maximum_links) {
         errno = ELOOP;
         return std::nullopt;
@@ -166,14 +179,27 @@ private:
   }
 
   // Moves on to `folder`, which lies `depth` folders beneath the base (none: outside it, unless it is
-  // the base itself, as a link or ".." may lead back).
+  // the base itself, as a link or ".." may lead back). A ".." leads back beneath only to the very
+  // folder passed on the way down: one moved out of the base meanwhile has another parent.
   void enter(opened_folder folder, std::optional<int> depth) {
     current_ = std::move(folder);
     if (!base_) {
       return;
     }
     struct stat status {};
-    depth_ = ::fstat(current_.fd(), &status) == 0 && same_file(status, *base_) ? std::optional(0) : depth;
+    if (::fstat(current_.fd(), &status) != 0) {
+      depth_ = std::nullopt;
+      return;
+    }
+    depth_ = same_file(status, *base_) ? std::optional(0) : depth;
+    if (depth_ && static_cast<std::size_t>(*depth_) < passed_.size() &&
+        !same_file(status, passed_[static_cast<std::size_t>(*depth_)])) {
+      depth_ = std::nullopt;
+    }
+    if (depth_) {
+      passed_.resize(static_cast<std::size_t>(*depth_));
+      passed_.push_back(status);
+    }
   }
 
   const std::optional<folder_making>& making_;
@@ -183,6 +209,8 @@ private:
   std::vector<std::string> pending_;
   std::optional<struct stat> base_;
   std::optional<int> depth_;
+  // The folders beneath the base on the way to the current one, the base first.
+  std::vector<struct stat> passed_;
 };
 
 // An O_PATH descriptor changes no mode: the folder opened to read does.
@@ -197,7 +225,9 @@ int give_mode(const opened_folder& folder, mode_t mode) {
   }
   const int fd = folder.open_for_reading();
   if (fd < 0) {
-    return errno;
+    // One's own folder that may not be read is given its mode through the descriptor held.
+    const auto held = "/proc/self/fd/" + std::to_string(folder.fd());
+    return errno == EACCES && ::chmod(held.c_str(), mode) == 0 ? 0 : errno;
   }
   const int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
   ::close(fd);

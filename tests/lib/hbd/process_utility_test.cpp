@@ -177,6 +177,26 @@ TEST_F(process_utility_test, holding_one_file_locks_another_and_unlocking_releas
   EXPECT_EQ(hbd_test::descriptor_count(), descriptors - 2);
 }
 
+// A link at the name is refused also when it leads to a pid file this process holds: the lock is
+// taken on no link, and nothing is written through one.
+TEST_F(process_utility_test, a_link_to_a_held_pid_file_is_refused_like_any_link) {
+  const auto held = directory_.path() / "held.pid";
+  ASSERT_TRUE(hbd::process_utility::lock_single_application(held));
+  const auto link = directory_.path() / "link.pid";
+  std::filesystem::create_symlink("held.pid", link);
+  std::ofstream(held, std::ios::trunc) << "kept";
+
+  try {
+    hbd::process_utility::lock_single_application(link);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "failed to create pid file");
+  }
+  EXPECT_EQ(read_file(held), "kept");
+  EXPECT_TRUE(is_held(held));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
 TEST_F(process_utility_test, failures_throw_their_message_and_change_no_lock_state) {
   const auto plain_file = directory_.path() / "plain";
   std::ofstream(plain_file) << "plain";

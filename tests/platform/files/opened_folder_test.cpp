@@ -6,16 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,8 +48,15 @@ bool ways_open_as_the_kernel_resolves_them() {
   fs::create_symlink("../a/b", root / "a/back_in");
   fs::create_symlink(root / "a/b", root / "a/absolute_in");
 
+  // Links of /proc to a folder held open, and to one since removed.
+  const int held = ::open((root / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fs::create_directory(root / "gone");
+  const int removed = ::open((root / "gone").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fs::remove(root / "gone");
+  const auto proc_link = [](int fd) { return "/proc/self/fd/" + std::to_string(fd); };
+
   const auto base = platform::files::open_folder((root / "a").string());
-  if (!base.folder) {
+  if (held < 0 || removed < 0 || !base.folder) {
     std::fprintf(stderr, "the base does not open\n");
     return false;
   }
@@ -66,6 +76,9 @@ bool ways_open_as_the_kernel_resolves_them() {
       {"a regular file on the way", (root / "file/x").string(), false, std::nullopt, ENOTDIR},
       {"a missing folder", (root / "missing").string(), false, std::nullopt, ENOENT},
       {"links that loop", (root / "loop").string(), false, std::nullopt, ELOOP},
+      {"a link of /proc", proc_link(held), false, std::nullopt, ELOOP},
+      {"a folder through a link of /proc", proc_link(held) + "/b", false, std::nullopt, ELOOP},
+      {"a link of /proc to a removed folder", proc_link(removed), false, std::nullopt, ELOOP},
       {"beneath: a folder", "b", true, root / "a/b", 0},
       {"beneath: itself", ".", true, root / "a", 0},
       {"beneath: a link out to a folder whose name begins alike", "sibling", true, std::nullopt, EXDEV},
@@ -105,6 +118,13 @@ bool ways_open_as_the_kernel_resolves_them() {
     std::fprintf(stderr, "a folder is made outside the folder it must stay beneath\n");
     all = false;
   }
+  // What a link of /proc reads is not where it leads: no folder is made at the name it reads.
+  const auto through_proc =
+      platform::files::open_folder(proc_link(removed) + "/new", platform::files::folder_making{0750});
+  if (through_proc.folder || through_proc.error != ELOOP || fs::exists(root / "gone (deleted)")) {
+    std::fprintf(stderr, "a folder is made where a link of /proc reads\n");
+    all = false;
+  }
   return all;
 }
 
@@ -123,4 +143,63 @@ TEST(opened_folder_death_test, ways_open_alike_with_and_without_openat2) {
     };
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
   }
+}
+
+// A folder on the way moved out of the base between the steps down and the steps up: its ".." leads
+// outside, where nothing is made, however deep the way came. Another thread moves the folder back and
+// forth while the way is opened again and again.
+TEST(opened_folder_test, dot_dot_of_a_folder_moved_out_stays_outside) {
+  hbd_test::temporary_directory directory;
+  const auto root = directory.path();
+  fs::create_directories(root / "base/a/b");
+  fs::create_directories(root / "out/o");
+  const auto base = platform::files::open_folder((root / "base").string());
+  ASSERT_TRUE(base.folder);
+
+  std::atomic<bool> stop{false};
+  std::thread mover([&] {
+    while (!stop) {
+      std::rename((root / "base/a/b").c_str(), (root / "out/o/b").c_str());
+      std::rename((root / "out/o/b").c_str(), (root / "base/a/b").c_str());
+    }
+  });
+  int made_outside = 0;
+  for (int attempt = 0; attempt < 2000 && made_outside == 0; ++attempt) {
+    const auto opening =
+        platform::files::open_folder("a/b/../../x", platform::files::folder_making{0755, false}, &*base.folder);
+    if (::rmdir((root / "out/x").c_str()) == 0) {
+      ++made_outside;
+    }
+    // Refused, or the folder beneath the base.
+    if (opening.folder) {
+      EXPECT_TRUE(same_file(opening.folder->fd(), root / "base/x"));
+      ::rmdir((root / "base/x").c_str());
+    }
+  }
+  stop = true;
+  mover.join();
+  EXPECT_EQ(made_outside, 0);
+}
+
+// One's own folder that may be written and searched but not read still gets the exact mode asked.
+TEST(opened_folder_death_test, an_own_folder_that_may_not_be_read_gets_its_mode) {
+  const auto check = [] {
+    int code = 0;
+    {
+      hbd_test::temporary_directory directory;
+      const auto folder = directory.path() / "unreadable";
+      fs::create_directory(folder);
+      ::chmod(folder.c_str(), 0300);
+      if (!hbd_test::obey_file_permissions()) {
+        code = 1;
+      } else {
+        const auto opening = platform::files::open_folder(folder.string(), platform::files::folder_making{0700});
+        code = !opening.folder ? 2 : opening.mode_error != 0 ? 3 : hbd_test::mode_of(folder) != 0700 ? 4 : 0;
+      }
+      ::chmod(folder.c_str(), 0700);
+    }
+    std::exit(code);
+  };
+  EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
+      << "1: capabilities unchanged, 2: not opened, 3: a mode error, 4: another mode";
 }
