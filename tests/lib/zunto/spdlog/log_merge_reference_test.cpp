@@ -106,7 +106,7 @@ std::vector<std::string> reference_merge(const std::vector<std::string>& paths, 
 // widths; undated and blank lines; CRLF; invalid UTF-8; long lines.
 class log_text_source final {
 public:
-  explicit log_text_source(std::uint32_t seed) : random_(seed) {}
+  explicit log_text_source(std::uint32_t sequence) : random_(sequence) {}
 
   std::string lines(int count) {
     std::string text;
@@ -185,17 +185,17 @@ void append(const std::string& path, const std::string& text) {
 }
 
 TEST(zunto_spdlog_log_merge, gives_what_a_plain_merge_of_the_whole_files_gives) {
-  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+  for (std::uint32_t sequence = 1; sequence <= 30; ++sequence) {
     for (const std::size_t max_line_count : {std::size_t{0}, std::size_t{3}, std::size_t{250}}) {
-      SCOPED_TRACE(fmt::format("seed {0}, at most {1} lines", seed, max_line_count));
+      SCOPED_TRACE(fmt::format("sequence {0}, at most {1} lines", sequence, max_line_count));
       hbd_test::temporary_directory directory;
-      log_text_source source(seed);
+      log_text_source source(sequence);
       const auto path = [&](const std::string& name) { return (directory.path() / name).string(); };
       std::vector<std::string> paths = {path("a.log"), path("b.log"), path("c.log")};
-      if (seed % 3 == 0) {
+      if (sequence % 3 == 0) {
         paths.push_back(path("a.log")); // the same path twice
       }
-      if (seed % 4 == 0) {
+      if (sequence % 4 == 0) {
         paths.push_back(path("link.log"));
       }
       zunto::spdlog::log_files files(max_line_count);
@@ -223,7 +223,8 @@ TEST(zunto_spdlog_log_merge, gives_what_a_plain_merge_of_the_whole_files_gives) 
             append(path(name), source.line() + "[2024-01-01 00:00:0");
             break;
           case 3:
-            if (seed % 4 == 0 && std::filesystem::exists(path(name)) && !std::filesystem::exists(path("link.log"))) {
+            if (sequence % 4 == 0 && std::filesystem::exists(path(name)) &&
+                !std::filesystem::exists(path("link.log"))) {
               std::filesystem::create_hard_link(path(name), path("link.log"));
             }
             append(path(name), source.lines(static_cast<int>(source.pick(5))));
