@@ -60,7 +60,7 @@ std::optional<opened_folder> open_without_links(const std::string& path, const o
   }
   auto text = beneath ? beneath->path() : std::string();
   append(text, path);
-  return opened_folder(static_cast<int>(fd), beneath ? std::move(text) : path);
+  return opened_folder(static_cast<int>(fd), beneath ? std::move(text) : std::string(path));
 }
 
 // Walks the way component by component, each opened beneath the one before without following it,
