@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -21,10 +22,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -52,13 +56,13 @@ public:
   }
 
   bool waitForOutput(const QString& text) {
-    return waitUntil([&] {
+    return waitWhileProgressing([&] {
       output_ += QString::fromUtf8(process_.readAll());
       return output_.contains(text);
     });
   }
   bool waitForExit() {
-    return waitUntil([&] { return process_.state() == QProcess::NotRunning; });
+    return waitWhileProgressing([&] { return process_.state() == QProcess::NotRunning; });
   }
   QString output() {
     output_ += QString::fromUtf8(process_.readAll());
@@ -67,6 +71,45 @@ public:
   QProcess& process() { return process_; }
 
 private:
+  // A loaded machine can take many times a quiet one's time for a run, so the wait gives up only when
+  // the program has had no processor time and written nothing for a while: it hangs, or waits on
+  // something that never comes.
+  bool waitWhileProgressing(const std::function<bool()>& condition) {
+    constexpr auto idle = std::chrono::seconds(20);
+    constexpr auto longest = std::chrono::minutes(5);
+    const auto start = std::chrono::steady_clock::now();
+    auto lastProgress = start;
+    auto lastWork = work();
+    while (!waitUntil(condition, std::chrono::milliseconds(500))) {
+      const auto now = std::chrono::steady_clock::now();
+      if (const auto done = work(); done != lastWork) {
+        lastWork = done;
+        lastProgress = now;
+      }
+      if (now - lastProgress > idle || now - start > longest) {
+        return false;
+      }
+    }
+    return true;
+  }
+  // The processor time the program used and the bytes it wrote so far.
+  std::pair<unsigned long long, qint64> work() {
+    unsigned long long ticks = 0;
+    std::ifstream stat("/proc/" + std::to_string(process_.processId()) + "/stat");
+    std::string line;
+    if (std::getline(stat, line)) {
+      // Fields after the name, which may hold spaces: the 14th and 15th of the line are user and system time.
+      std::istringstream fields(line.substr(line.rfind(')') + 1));
+      std::string field;
+      for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i >= 14) {
+          ticks += std::stoull(field);
+        }
+      }
+    }
+    return {ticks, process_.bytesAvailable() + output_.size()};
+  }
+
   QProcess process_;
   QString output_;
 };
