@@ -459,6 +459,34 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
         [&](auto& f) { f.append("a.log", undated(bound / 2) + lines(7, 8)); },
         // More than the bound at once.
         [&](auto& f) { f.append("a.log", undated(bound + 100) + lines(8, 9)); }}},
+      {"an open line copied and truncated, then written again past its old size ending alike",
+       {[&](auto& f) { f.append("a.log", "[2024-01-01 00:00:00.001] " + std::string(200, 'q')); },
+        [&](auto& f) {
+          f.copy_and_truncate("a.log");
+          f.append("a.log", "[2024-01-01 00:00:00.002] " + std::string(200, 'q') + " and more");
+        }}},
+      {"UTF-8 split across appends inside an open dated line, and invalid bytes",
+       {[&](auto& f) { f.append("a.log", "[2024-01-01 00:00:00.001] euro \xe2"); },
+        [&](auto& f) { f.append("a.log", "\x82"); }, [&](auto& f) { f.append("a.log", "\xac and \xff\xc3"); },
+        [&](auto& f) { f.append("a.log", "\n" + line(2)); }}},
+      {"an open line growing past the bound by appends, dated and undated",
+       {[&](auto& f) { f.append("a.log", line(1) + dated_line(2, 1000)); },
+        [&](auto& f) { f.append("a.log", std::string(bound - 2000, 'x')); },
+        [&](auto& f) { f.append("a.log", std::string(3000, 'y')); },
+        [&](auto& f) { f.append("a.log", "\n" + line(3) + std::string(1000, ' ')); },
+        [&](auto& f) { f.append("a.log", std::string(bound, 'z')); },
+        [&](auto& f) { f.append("a.log", "\n" + line(4)); }}},
+      {"an open line rotated away and finished in the rotated file",
+       {[&](auto& f) { f.append("a.log", line(1) + "[2024-01-01 00:00:00.002] open"); },
+        [&](auto& f) {
+          f.rotate("a.log");
+          f.append("a.log", line(3));
+        },
+        [&](auto& f) { f.append("a.1.log", " and finished\n"); },
+        [&](auto& f) {
+          f.rotate("a.log");
+          f.append("a.log", "[2024-01-01 00:00:00.004] open again");
+        }}},
       {"a line longer than the bound, then more",
        {[&](auto& f) { f.append("a.log", dated_line(1, bound + 10)); }, [&](auto& f) { f.append("a.log", "x"); },
         [&](auto& f) { f.append("a.log", "\n" + line(2)); }, [&](auto& f) { f.append("a.log", line(3)); }}},

@@ -65,10 +65,11 @@ private:
   // before that offset (and before the end of an open line read on), and the first bytes, are still
   // those read.
   bool appended(int fd, const struct stat& status) const;
+  // The first bytes of the open line read on: a log cut and written again past its old size with
+  // an open line that ends alike shows another time here.
+  std::string open_first_bytes(int fd) const;
   void clear();
   void read(int fd, off_t offset, off_t end);
-  // Reads on the open line from where its reading ended; false when it is read again whole.
-  bool read_open_line_on(log_line_reader& reader);
   // Takes the line read into `line_` (its raw bytes in its text); an open one has no line feed yet.
   void add_line(off_t start, bool open);
   // Takes the dated line read into `line_` among the kept ones.
@@ -106,6 +107,7 @@ private:
   // date yet. Empty for one long enough to stay undated, whose bytes are not needed.
   std::string open_head_;
   std::string bytes_before_open_end_;
+  std::string open_first_bytes_;
   // The lines let go of by the ring that are still inside the bound, as (start, date): each later
   // than the one before and with a smaller date, so that the first holds the largest date of them.
   std::deque<std::pair<off_t, std::int64_t>> earlier_dates_;

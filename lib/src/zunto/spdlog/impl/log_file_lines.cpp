@@ -78,6 +78,7 @@ void log_file_lines::update(int fd, const struct stat& status) {
   bytes_before_resume_ = bytes_before(fd, resume_offset_);
   first_bytes_ = first_bytes(fd, resume_offset_);
   bytes_before_open_end_ = open_end_ >= 0 ? bytes_before(fd, open_end_) : std::string();
+  open_first_bytes_ = open_end_ >= 0 ? open_first_bytes(fd) : std::string();
 }
 
 void log_file_lines::append_keyed_lines(std::vector<keyed_line>& lines) const {
@@ -107,7 +108,12 @@ bool log_file_lines::unchanged(const struct stat& status) const {
 bool log_file_lines::appended(int fd, const struct stat& status) const {
   return size_ >= 0 && status.st_size > size_ && status.st_size - resume_offset_ <= static_cast<off_t>(max_read_size) &&
          bytes_before(fd, resume_offset_) == bytes_before_resume_ && first_bytes(fd, resume_offset_) == first_bytes_ &&
-         (open_end_ < 0 || bytes_before(fd, open_end_) == bytes_before_open_end_);
+         (open_end_ < 0 ||
+          (bytes_before(fd, open_end_) == bytes_before_open_end_ && open_first_bytes(fd) == open_first_bytes_));
+}
+
+std::string log_file_lines::open_first_bytes(int fd) const {
+  return bytes_at(fd, resume_offset_, std::min(open_end_ - resume_offset_, compared_size));
 }
 
 void log_file_lines::clear() {
