@@ -13,8 +13,6 @@
 
 namespace zunto::spdlog::impl {
 
-class log_line_reader;
-
 // What one log file gives the merge, kept between merges: a file that grew is read on from where its
 // last line feed was, one whose size, modification and change times stay is not read again, and one
 // that shrank or changed otherwise is read again whole.
