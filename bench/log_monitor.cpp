@@ -7,7 +7,9 @@
 // What the monitor keeps between polls, for each file it watches (a log and its rotated file
 // apiece): the newest 250 dated lines (their text and about 40 bytes each), the largest date of the
 // earlier lines inside the read bound (one entry, and one more for each time the log's clock went
-// back), the 64 bytes before where it reads on, and the file's size and times. A read's 64 KiB
+// back), the 64 bytes before where it reads on, and the file's size and times; of a last line still
+// open, what a dated one holds anyway, or the few bytes of one too short for a date yet, and the 64
+// bytes before where its reading ended. A read's 64 KiB
 // buffer lives while the read runs.
 
 #include "support/ratio.hpp"
@@ -99,6 +101,34 @@ void log_files_appended_eight_times(benchmark::State& state) {
   }
 }
 
+// Eight merges, each after a 100-byte append to a log whose last line is 8 MiB long: still being
+// written (no line feed yet), so that each append adds to it, or finished, so that each append is a
+// line of its own. The merge hands the long line over either way; reading it again costs the first
+// form more.
+void merges_after_a_long_line(benchmark::State& state, bool open) {
+  const log_folder folder(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+  const auto& path = folder.paths().front();
+  std::ofstream(path, std::ios::app | std::ios::binary)
+      << "[2024-01-01 06:00:00.000] [info] " << std::string(std::size_t{8} * 1024 * 1024, 'x') << (open ? "" : "\n");
+  zunto::spdlog::log_files files(max_line_count);
+  files.merge(folder.paths());
+  int appended = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 8; ++i) {
+      std::ofstream(path, std::ios::app | std::ios::binary)
+          << (open ? std::string(100, 'y') : log_line(20'000'000 + appended, appended));
+      ++appended;
+      benchmark::DoNotOptimize(files.merge(folder.paths()));
+    }
+  }
+}
+
+void log_files_open_long_line_appended_eight_times(benchmark::State& state) { merges_after_a_long_line(state, true); }
+
+void log_files_long_line_then_lines_appended_eight_times(benchmark::State& state) {
+  merges_after_a_long_line(state, false);
+}
+
 void log_files_first_list_and_eight_appends(benchmark::State& state) {
   const log_folder folder(static_cast<int>(state.range(0)), static_cast<std::size_t>(state.range(1)));
   int appended = 0;
@@ -135,6 +165,8 @@ void log_files_read_line_by_line(benchmark::State& state) {
 // Arguments: the number of logs, the size of each file in KiB.
 BENCHMARK(log_files_merged)->Args({5, 64})->Args({5, 1024})->Args({4, 8192})->Unit(benchmark::kMillisecond);
 BENCHMARK(log_files_appended_eight_times)->Args({4, 8192})->Unit(benchmark::kMillisecond);
+BENCHMARK(log_files_open_long_line_appended_eight_times)->Args({1, 64})->Unit(benchmark::kMillisecond);
+BENCHMARK(log_files_long_line_then_lines_appended_eight_times)->Args({1, 64})->Unit(benchmark::kMillisecond);
 BENCHMARK(log_files_first_list_and_eight_appends)->Args({4, 8192})->Unit(benchmark::kMillisecond);
 BENCHMARK(log_files_read_line_by_line)->Args({5, 64})->Args({5, 1024})->Args({4, 8192})->Unit(benchmark::kMillisecond);
 // The first list: at most 2.5.
@@ -142,3 +174,5 @@ HBD_BENCH_RATIO("log_files_merged", "log_files_read_line_by_line");
 HBD_BENCH_RATIO("log_files_appended_eight_times", "log_files_read_line_by_line");
 // At most 4.
 HBD_BENCH_RATIO("log_files_first_list_and_eight_appends", "log_files_read_line_by_line");
+// A long line still being written costs each merge its new bytes, as a finished one does: at most 1.5.
+HBD_BENCH_RATIO("log_files_open_long_line_appended_eight_times", "log_files_long_line_then_lines_appended_eight_times");

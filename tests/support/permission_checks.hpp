@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace hbd_test {
@@ -24,5 +25,9 @@ bool become_another_user();
 // failures that a test running as root cannot cause otherwise. There is no way back, so only a death
 // test's child calls it; it exits with 3 when the filter cannot be set.
 void refuse_system_calls(std::initializer_list<long> numbers, int error);
+
+// From now on a pread of `fd` at `offset` or past it fails with `error`, as a disk's read error
+// does; other reads go on. As above, for a death test's child.
+void refuse_reads_from(int fd, std::uint32_t offset, int error);
 
 } // namespace hbd_test

@@ -83,6 +83,7 @@ public:
                     : opened_folder(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC), ""),
           absolute ? std::nullopt : std::optional(0));
     walk::push_components(pending_, path);
+    own_ = pending_.size();
   }
 
   std::optional<opened_folder> run() {
@@ -93,6 +94,10 @@ public:
     while (!pending_.empty()) {
       const auto name = std::move(pending_.back());
       pending_.pop_back();
+      const bool from_link = pending_.size() >= own_;
+      if (!from_link) {
+        own_ = pending_.size();
+      }
       if (name == "..") {
         const int parent = ::openat(current_.fd(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (parent < 0) {
@@ -104,7 +109,7 @@ public:
               depth_ && *depth_ > 0 ? std::optional(*depth_ - 1) : std::nullopt);
         continue;
       }
-      auto next = open_component(name);
+      auto next = open_component(name, from_link);
       if (!next) {
         return std::nullopt;
       }
@@ -153,12 +158,14 @@ public:
   }
 
 private:
-  // The component opened as it is, a link included; a missing one is made when folders are made.
-  std::optional<opened_folder> open_component(const std::string& name) {
+  // The component opened as it is, a link included; a missing one is made when folders are made,
+  // but only where the path itself is missing: a link's missing target is left alone, as mkdir -p
+  // leaves it, since it is most likely a volume not mounted yet.
+  std::optional<opened_folder> open_component(const std::string& name, bool from_link) {
     auto path = current_.path();
     append(path, name);
     int fd = ::openat(current_.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT && making_) {
+    if (fd < 0 && errno == ENOENT && making_ && !from_link) {
       // Outside the folder the way must stay beneath, nothing is made.
       if (bounded_ && !depth_) {
         errno = EXDEV;
@@ -207,6 +214,8 @@ private:
   const bool bounded_;
   opened_folder current_;
   std::vector<std::string> pending_;
+  // The components below this place on the stack are the path's own; those above came from links.
+  std::size_t own_ = 0;
   std::optional<struct stat> base_;
   std::optional<int> depth_;
   // The folders beneath the base on the way to the current one, the base first.

@@ -209,6 +209,11 @@ TEST_F(process_utility_test, failures_throw_their_message_and_change_no_lock_sta
   // A link is never written through, not even to a regular file.
   const auto link = directory_.path() / "link.pid";
   std::filesystem::create_symlink(plain_file, link);
+  // A folder link into a volume not mounted yet: its mount point is there and empty, and stays so.
+  const auto unmounted = directory_.path() / "unmounted";
+  std::filesystem::create_directory(unmounted);
+  const auto data = directory_.path() / "data";
+  std::filesystem::create_symlink(unmounted / "dotfiles/data", data);
 
   const struct {
     std::filesystem::path path;
@@ -221,6 +226,8 @@ TEST_F(process_utility_test, failures_throw_their_message_and_change_no_lock_sta
       {fifo, "failed to create pid file"},
       {device, "failed to create pid file"},
       {link, "failed to create pid file"},
+      {data / "pid/app.pid", "failed to create pid directory"},
+      {data / "app.pid", "failed to create pid directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -233,6 +240,7 @@ TEST_F(process_utility_test, failures_throw_their_message_and_change_no_lock_sta
     }
   }
   EXPECT_EQ(read_file(plain_file), "plain");
+  EXPECT_TRUE(std::filesystem::is_empty(unmounted));
 
   const auto path = directory_.path() / "app.pid";
   EXPECT_TRUE(hbd::process_utility::lock_single_application(path));
@@ -364,12 +372,16 @@ TEST_F(process_utility_test, the_superuser_follows_no_link_of_another_user_to_it
   const struct {
     const char* name;
     std::filesystem::path link;
+    std::filesystem::path target;
     uid_t owner;
     std::filesystem::path pid_file;
   } cases[] = {
-      {"the pid folder, another user's", home / "pid", hbd_test::another_user, home / "pid/app.pid"},
-      {"a folder above, another user's", home / "data", hbd_test::another_user, home / "data/pid/app.pid"},
-      {"the pid folder, the superuser's own", home / "pid", 0, home / "pid/app.pid"},
+      {"the pid folder, another user's", home / "pid", roots, hbd_test::another_user, home / "pid/app.pid"},
+      {"a folder above, another user's", home / "data", roots, hbd_test::another_user, home / "data/pid/app.pid"},
+      // A relative way stays beneath "/", which alone does not keep a link from being followed.
+      {"the pid folder, another user's, by a relative way", home / "pid", "../roots", hbd_test::another_user,
+       home / "pid/app.pid"},
+      {"the pid folder, the superuser's own", home / "pid", roots, 0, home / "pid/app.pid"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -379,7 +391,7 @@ TEST_F(process_utility_test, the_superuser_follows_no_link_of_another_user_to_it
     std::filesystem::create_directory(roots);
     ASSERT_EQ(::chmod(roots.c_str(), 0700), 0);
     std::filesystem::create_directory(home);
-    std::filesystem::create_symlink(roots, c.link);
+    std::filesystem::create_symlink(c.target, c.link);
     ASSERT_EQ(::lchown(c.link.c_str(), c.owner, c.owner), 0);
 
     if (c.owner == 0) {

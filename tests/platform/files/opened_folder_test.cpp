@@ -47,6 +47,7 @@ bool ways_open_as_the_kernel_resolves_them() {
   fs::create_symlink(root / "a-other", root / "a/sibling_absolute");
   fs::create_symlink("../a/b", root / "a/back_in");
   fs::create_symlink(root / "a/b", root / "a/absolute_in");
+  fs::create_symlink("missing/deeper", root / "a/dangling_in");
 
   // Links of /proc to a folder held open, and to one since removed.
   const int held = ::open((root / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -86,6 +87,9 @@ bool ways_open_as_the_kernel_resolves_them() {
       {"beneath: \"..\"", "..", true, std::nullopt, EXDEV},
       {"beneath: a link out and back in", "back_in", true, root / "a/b", 0},
       {"beneath: an absolute link that stays in", "absolute_in", true, root / "a/b", 0},
+      {"beneath: an absolute path that stays in", (root / "a/b").string(), true, root / "a/b", 0},
+      {"beneath: an absolute path out", (root / "a-other").string(), true, std::nullopt, EXDEV},
+      {"beneath: an absolute path out and back in", (root / "a-other/../a/b").string(), true, root / "a/b", 0},
   };
   bool all = true;
   for (const auto& c : cases) {
@@ -116,6 +120,28 @@ bool ways_open_as_the_kernel_resolves_them() {
   const auto outside = platform::files::open_folder("sibling/new", platform::files::folder_making{0750}, &*base.folder);
   if (outside.folder || outside.error != EXDEV || fs::exists(root / "a-other/new")) {
     std::fprintf(stderr, "a folder is made outside the folder it must stay beneath\n");
+    all = false;
+  }
+  // A link's missing target is not made, wherever on the way the link is (a folder of dotfiles on a
+  // volume not mounted yet, whose mount point is there and empty); only the path's own missing
+  // folders are.
+  fs::create_directory(root / "unmounted");
+  fs::create_symlink(root / "unmounted/dotfiles/hobbard", root / "dangling");
+  fs::create_symlink("unmounted/hobbard", root / "dangling_last");
+  fs::create_symlink("dangling", root / "to_dangling");
+  for (const auto* way : {"dangling", "dangling/automatic_backups", "dangling_last", "dangling_last/pid",
+                          "to_dangling/new", "relative/../dangling"}) {
+    const auto opening = platform::files::open_folder((root / way).string(), platform::files::folder_making{0700});
+    if (opening.folder || opening.error != ENOENT || !opening.made_in.empty() || !fs::is_empty(root / "unmounted")) {
+      std::fprintf(stderr, "%s: a link's missing target is made, or refused otherwise (error %d)\n", way,
+                   opening.error);
+      all = false;
+    }
+  }
+  const auto beneath_dangling =
+      platform::files::open_folder("dangling_in/new", platform::files::folder_making{0700}, &*base.folder);
+  if (beneath_dangling.folder || beneath_dangling.error != ENOENT || fs::exists(root / "a/missing")) {
+    std::fprintf(stderr, "beneath: a link's missing target is made\n");
     all = false;
   }
   // What a link of /proc reads is not where it leads: no folder is made at the name it reads.

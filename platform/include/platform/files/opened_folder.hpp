@@ -40,8 +40,9 @@ private:
   std::string path_;
 };
 
-// Missing folders on the way are made with `mode` (less the umask); with `exact`, the folder opened
-// is then given exactly `mode`, unless it is another user's.
+// Missing folders of the path itself are made with `mode` (less the umask); with `exact`, the folder
+// opened is then given exactly `mode`, unless it is another user's. A link on the way whose target is
+// missing is refused (ENOENT), as mkdir -p refuses it: nothing is made where a volume is not mounted.
 struct folder_making final {
   mode_t mode;
   bool exact = true;

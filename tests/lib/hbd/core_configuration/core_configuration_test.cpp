@@ -676,6 +676,25 @@ TEST_F(core_configuration_test, a_dangling_link_is_not_saved_through) {
   }
 }
 
+// The configuration folder itself a link into dotfiles on a volume not mounted yet, whose mount point
+// is there and empty: the save fails with its reason and makes nothing under the mount point.
+TEST_F(core_configuration_test, a_configuration_folder_linked_to_a_volume_not_mounted_is_not_made) {
+  const auto volume = directory_.path() / "volume";
+  const auto folder = user_file().parent_path();
+  fs::create_directories(volume);
+  fs::create_directories(folder.parent_path());
+  fs::create_symlink(volume / "dotfiles" / "hobbard", folder);
+
+  core_configuration configuration(write_temporary_file(R"({"profiles": [{"name": "elsewhere"}]})").string(), uid_);
+  ASSERT_TRUE(configuration.is_loaded());
+  EXPECT_THAT([&] { configuration.sync_save_to_file(); },
+              testing::ThrowsMessage<std::runtime_error>(
+                  testing::StrEq("async_file_writer failed to create the folder of: " + user_file().string() +
+                                 ": No such file or directory")));
+  EXPECT_TRUE(fs::is_empty(volume));
+  EXPECT_EQ(fs::read_symlink(folder), volume / "dotfiles" / "hobbard");
+}
+
 TEST_F(core_configuration_test, a_save_through_links_that_loop_throws_and_writes_nothing) {
   core_configuration configuration(write_temporary_file("{}").string(), uid_);
   fs::create_directories(user_file().parent_path());

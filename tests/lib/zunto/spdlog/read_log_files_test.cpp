@@ -4,6 +4,7 @@
 #include "zunto/spdlog/impl/log_file_lines.hpp"
 #include "zunto/spdlog/log_files.hpp"
 
+#include "support/permission_checks.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/watchdog.hpp"
 
@@ -13,7 +14,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -172,6 +175,17 @@ std::string dated_line(int millisecond, std::size_t length) {
   std::string line = fmt::format("[2024-01-01 00:00:{0:02}.{1:03}] ", millisecond / 1000, millisecond % 1000);
   line.resize(length, static_cast<char>('a' + millisecond % 26));
   return line;
+}
+
+// The texts of the lines kept of one file, oldest first.
+std::vector<std::string> keyed_texts(const zunto::spdlog::impl::log_file_lines& lines) {
+  std::vector<zunto::spdlog::impl::log_file_lines::keyed_line> keyed;
+  lines.append_keyed_lines(keyed);
+  std::vector<std::string> result;
+  for (const auto& line : keyed) {
+    result.emplace_back(line.text);
+  }
+  return result;
 }
 
 TEST_F(zunto_spdlog_read_log_files, hands_over_the_newest_lines_each_whole) {
@@ -350,6 +364,15 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
         [&](auto& f) { f.append("a.log", " and finished\n  undated\n  undated, open"); },
         [&](auto& f) { f.append("a.log", " still\n[2024-01-01 00:00:00.003] caf\xc3"); },
         [&](auto& f) { f.append("a.log", "\xa9\n"); }}},
+      {"open lines read on across appends: dated, undated, too short for a date, not ASCII at the head",
+       {[&](auto& f) { f.append("a.log", "[2024-01-01 00:00:00.001] open"); },
+        [&](auto& f) { f.append("a.log", " and more"); },
+        [&](auto& f) { f.append("a.log", " and finished\n  an undated line longer than a timestamp"); },
+        [&](auto& f) { f.append("a.log", ", still open"); },
+        [&](auto& f) { f.append("a.log", " and finished\n[2024-01-0"); },
+        [&](auto& f) { f.append("a.log", "1 00:00:00.002] dated at last"); },
+        [&](auto& f) { f.append("a.log", "\n[2024\xc3"); }, [&](auto& f) { f.append("a.log", "\xa9"); },
+        [&](auto& f) { f.append("a.log", "-01-01 00:00:00.003] no date\n" + line(4)); }}},
       {"an open line too short for a date after an undated one, then finished",
        {[&](auto& f) {
           f.append("a.1.log", "[-001-01-01 00:00:00.000] rotated file\n");
@@ -396,6 +419,18 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
         [&](auto& f) { f.rewrite("a.log", lines(20, 25)); }, [&](auto& f) { f.rewrite("a.log", lines(30, 31)); },
         [&](auto& f) { f.replace("a.log", lines(40, 41)); }, [&](auto& f) { f.replace("a.log", lines(50, 53)); },
         [&](auto& f) { f.replace("a.log", lines(60, 63)); }}},
+      // Its first and last bytes as they were: only a full read shows the line's new text.
+      {"a line in the middle redacted in place",
+       {[&](auto& f) { f.append("a.log", lines(0, 5)); },
+        [&](auto& f) {
+          f.rewrite("a.log", lines(0, 2) + "[2024-01-01 00:00:00.002] " + std::string(14, '*') + "\n" + lines(3, 5));
+        }}},
+      {"an open line too short for a date, then finished with a date below that of another file's line",
+       {[&](auto& f) {
+          f.append("b.1.log", "[-000-01-01 00:00:00.000] rotated file\n");
+          f.append("a.log", "[-001-01-01 00:00");
+        },
+        [&](auto& f) { f.append("a.log", ":00.000] first file\n"); }}},
       {"rewrites and replacements that keep the size and times",
        {[&](auto& f) { f.append("a.log", lines(0, 3)); },
         [&](auto& f) { f.rewrite_keeping_times("a.log", lines(10, 13)); },
@@ -424,6 +459,34 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
         [&](auto& f) { f.append("a.log", undated(bound / 2) + lines(7, 8)); },
         // More than the bound at once.
         [&](auto& f) { f.append("a.log", undated(bound + 100) + lines(8, 9)); }}},
+      {"an open line copied and truncated, then written again past its old size ending alike",
+       {[&](auto& f) { f.append("a.log", "[2024-01-01 00:00:00.001] " + std::string(200, 'q')); },
+        [&](auto& f) {
+          f.copy_and_truncate("a.log");
+          f.append("a.log", "[2024-01-01 00:00:00.002] " + std::string(200, 'q') + " and more");
+        }}},
+      {"UTF-8 split across appends inside an open dated line, and invalid bytes",
+       {[&](auto& f) { f.append("a.log", "[2024-01-01 00:00:00.001] euro \xe2"); },
+        [&](auto& f) { f.append("a.log", "\x82"); }, [&](auto& f) { f.append("a.log", "\xac and \xff\xc3"); },
+        [&](auto& f) { f.append("a.log", "\n" + line(2)); }}},
+      {"an open line growing past the bound by appends, dated and undated",
+       {[&](auto& f) { f.append("a.log", line(1) + dated_line(2, 1000)); },
+        [&](auto& f) { f.append("a.log", std::string(bound - 2000, 'x')); },
+        [&](auto& f) { f.append("a.log", std::string(3000, 'y')); },
+        [&](auto& f) { f.append("a.log", "\n" + line(3) + std::string(1000, ' ')); },
+        [&](auto& f) { f.append("a.log", std::string(bound, 'z')); },
+        [&](auto& f) { f.append("a.log", "\n" + line(4)); }}},
+      {"an open line rotated away and finished in the rotated file",
+       {[&](auto& f) { f.append("a.log", line(1) + "[2024-01-01 00:00:00.002] open"); },
+        [&](auto& f) {
+          f.rotate("a.log");
+          f.append("a.log", line(3));
+        },
+        [&](auto& f) { f.append("a.1.log", " and finished\n"); },
+        [&](auto& f) {
+          f.rotate("a.log");
+          f.append("a.log", "[2024-01-01 00:00:00.004] open again");
+        }}},
       {"a line longer than the bound, then more",
        {[&](auto& f) { f.append("a.log", dated_line(1, bound + 10)); }, [&](auto& f) { f.append("a.log", "x"); },
         [&](auto& f) { f.append("a.log", "\n" + line(2)); }, [&](auto& f) { f.append("a.log", line(3)); }}},
@@ -453,15 +516,6 @@ TEST_F(zunto_spdlog_read_log_files, a_merge_that_reads_what_files_gained_gives_w
 TEST_F(zunto_spdlog_read_log_files, a_log_cut_while_it_is_read_ends_the_read_and_is_read_whole_next_time) {
   using zunto::spdlog::impl::log_file_lines;
   hbd_test::watchdog watchdog("reading a log cut while it is read");
-  const auto texts = [](const log_file_lines& lines) {
-    std::vector<log_file_lines::keyed_line> keyed;
-    lines.append_keyed_lines(keyed);
-    std::vector<std::string> result;
-    for (const auto& line : keyed) {
-      result.emplace_back(line.text);
-    }
-    return result;
-  };
   std::string content;
   std::vector<std::string> before_the_cut;
   // Far more than one read, so that the reader meets the cut after reading some of it.
@@ -481,14 +535,49 @@ TEST_F(zunto_spdlog_read_log_files, a_log_cut_while_it_is_read_ends_the_read_and
 
   log_file_lines lines(0);
   lines.update(fd.get(), status);
-  EXPECT_EQ(texts(lines), before_the_cut);
+  EXPECT_EQ(keyed_texts(lines), before_the_cut);
 
   std::ofstream(path, std::ios::app | std::ios::binary) << "[2024-01-01 00:00:59.999] after the cut\n";
   ASSERT_EQ(::fstat(fd.get(), &status), 0);
   lines.update(fd.get(), status);
   log_file_lines whole(0);
   whole.update(fd.get(), status);
-  EXPECT_EQ(texts(lines), texts(whole));
+  EXPECT_EQ(keyed_texts(lines), keyed_texts(whole));
+}
+
+// A read that fails part way (a disk's read error) leaves the lines short of the file: the next
+// update reads the file whole, though its size and times are those of the failed read.
+TEST(zunto_spdlog_log_file_lines_death_test, a_log_whose_read_failed_part_way_is_read_whole_next_time) {
+  using zunto::spdlog::impl::log_file_lines;
+  const auto check = [] {
+    hbd_test::temporary_directory directory;
+    const auto path = directory.path() / "failing.log";
+    std::string content;
+    // Several reads long, so that the first succeeds and a later one fails.
+    for (int i = 0; content.size() < std::size_t{256} * 1024; ++i) {
+      content += dated_line(i, 60) + "\n";
+    }
+    std::ofstream(path, std::ios::binary) << content;
+    const zunto::filesystem::scoped_descriptor failing(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const zunto::filesystem::scoped_descriptor reading(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (!failing || !reading || ::fstat(reading.get(), &status) != 0) {
+      std::exit(2);
+    }
+    hbd_test::refuse_reads_from(failing.get(), 64 * 1024, EIO);
+
+    log_file_lines lines(0);
+    lines.update(failing.get(), status);
+    const auto after_the_failure = keyed_texts(lines).size();
+    lines.update(reading.get(), status);
+    log_file_lines whole(0);
+    whole.update(reading.get(), status);
+    if (after_the_failure == 0 || after_the_failure >= keyed_texts(whole).size()) {
+      std::exit(4);
+    }
+    std::exit(keyed_texts(lines) == keyed_texts(whole) ? 0 : 1);
+  };
+  EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: read short of the file, 4: the read did not fail";
 }
 
 } // namespace

@@ -60,8 +60,12 @@ private:
 
   bool unchanged(const struct stat& status) const;
   // Grown by appending: larger, by no more than the bound since the resume offset, and the bytes
-  // before that offset and the first bytes are still those read.
+  // before that offset (and before the end of an open line read on), and the first bytes, are still
+  // those read.
   bool appended(int fd, const struct stat& status) const;
+  // The first bytes of the open line read on: a log cut and written again past its old size with
+  // an open line that ends alike shows another time here.
+  std::string open_first_bytes(int fd) const;
   void clear();
   void read(int fd, off_t offset, off_t end);
   // Takes the line read into `line_` (its raw bytes in its text); an open one has no line feed yet.
@@ -90,8 +94,18 @@ private:
   std::deque<line> lines_;
   // Where the last of the undated lines after the newest dated line begins; -1 when there are none.
   off_t undated_start_ = -1;
-  // The last line when it has no line feed yet: read again with what the file gains.
+  // The last line when it has no line feed yet, if it is dated.
   std::optional<line> open_line_;
+  // When the last line has no line feed yet and its first bytes tell its date whatever follows them
+  // (they are ASCII), the end of what was read of it: what the file gains is read on from there,
+  // not from the line's start, so a long line still being written costs no more each time than
+  // its new bytes. -1 otherwise.
+  off_t open_end_ = -1;
+  // The bytes of such an open line that open_line_ does not hold: an undated one too short for a
+  // date yet. Empty for one long enough to stay undated, whose bytes are not needed.
+  std::string open_head_;
+  std::string bytes_before_open_end_;
+  std::string open_first_bytes_;
   // The lines let go of by the ring that are still inside the bound, as (start, date): each later
   // than the one before and with a smaller date, so that the first holds the largest date of them.
   std::deque<std::pair<off_t, std::int64_t>> earlier_dates_;

@@ -56,9 +56,8 @@ void log_file_lines::update(int fd, const struct stat& status) {
   const off_t size = status.st_size;
   const auto bound = static_cast<off_t>(max_read_size);
   if (appended(fd, status)) {
-    open_line_.reset();
     size_ = size;
-    read(fd, resume_offset_, size);
+    read(fd, open_end_ >= 0 ? open_end_ : resume_offset_, size);
     if (size > bound) {
       drop_before(size - bound);
     }
@@ -78,6 +77,8 @@ void log_file_lines::update(int fd, const struct stat& status) {
   change_time_ = status.st_ctim;
   bytes_before_resume_ = bytes_before(fd, resume_offset_);
   first_bytes_ = first_bytes(fd, resume_offset_);
+  bytes_before_open_end_ = open_end_ >= 0 ? bytes_before(fd, open_end_) : std::string();
+  open_first_bytes_ = open_end_ >= 0 ? open_first_bytes(fd) : std::string();
 }
 
 void log_file_lines::append_keyed_lines(std::vector<keyed_line>& lines) const {
@@ -106,7 +107,13 @@ bool log_file_lines::unchanged(const struct stat& status) const {
 
 bool log_file_lines::appended(int fd, const struct stat& status) const {
   return size_ >= 0 && status.st_size > size_ && status.st_size - resume_offset_ <= static_cast<off_t>(max_read_size) &&
-         bytes_before(fd, resume_offset_) == bytes_before_resume_ && first_bytes(fd, resume_offset_) == first_bytes_;
+         bytes_before(fd, resume_offset_) == bytes_before_resume_ && first_bytes(fd, resume_offset_) == first_bytes_ &&
+         (open_end_ < 0 ||
+          (bytes_before(fd, open_end_) == bytes_before_open_end_ && open_first_bytes(fd) == open_first_bytes_));
+}
+
+std::string log_file_lines::open_first_bytes(int fd) const {
+  return bytes_at(fd, resume_offset_, std::min(open_end_ - resume_offset_, compared_size));
 }
 
 void log_file_lines::clear() {
@@ -115,6 +122,8 @@ void log_file_lines::clear() {
   lines_.clear();
   undated_start_ = -1;
   open_line_.reset();
+  open_end_ = -1;
+  open_head_.clear();
   earlier_dates_.clear();
 }
 
@@ -126,14 +135,38 @@ void log_file_lines::read(int fd, off_t offset, off_t end) {
   if (skipping_) {
     resume_offset_ = reader.position();
   } else {
+    // The open line read before goes on where its reading ended.
+    bool read_on = open_end_ >= 0 && offset == open_end_;
+    if (!read_on) {
+      open_line_.reset();
+      open_head_.clear();
+    }
+    open_end_ = -1;
     for (;;) {
-      const auto start = reader.position();
+      const auto start = read_on ? resume_offset_ : reader.position();
       line_.text.clear();
-      const auto line_end = reader.read_line(&line_.text);
-      if (line_end == log_line_reader::line_end::none) {
-        break;
+      if (read_on) {
+        line_.text = open_line_ ? std::move(open_line_->text) : std::move(open_head_);
+        open_line_.reset();
+        open_head_.clear();
       }
+      // One long enough to stay undated has no bytes kept, and needs none.
+      const bool passed_over = read_on && line_.text.empty();
+      auto line_end = reader.read_line(passed_over ? nullptr : &line_.text);
+      if (line_end == log_line_reader::line_end::none) {
+        if (!read_on) {
+          break;
+        }
+        line_end = log_line_reader::line_end::end;
+      }
+      read_on = false;
       const bool open = line_end == log_line_reader::line_end::end;
+      if (open && ascii(std::string_view(line_.text).substr(0, timestamp_size))) {
+        open_end_ = reader.position();
+        if (!passed_over && line_.text.size() < timestamp_size) {
+          open_head_ = line_.text;
+        }
+      }
       add_line(start, open);
       if (!open) {
         resume_offset_ = reader.position();
