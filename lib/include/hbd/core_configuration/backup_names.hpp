@@ -34,7 +34,8 @@ std::string next_changed_copy(std::string_view date_time, std::span<const std::s
 // more than a day go first, the furthest ahead first: a clock that once ran far ahead gave them
 // names that would outlast every copy made since. The rest go oldest first; names dated ahead by a
 // day at most (a clock set back a little, the hour repeated in autumn, a writer in a zone further
-// east) count as the newest. A name of another shape sorts by its text after the dated ones.
+// east) count as the newest. A name of another shape is never ahead and sorts by its text (letters
+// after every date).
 // Names in `made` (what this save made) are never removed.
 std::vector<std::string> daily_backups_to_remove(std::vector<std::string> names, std::string_view now,
                                                  std::span<const std::string> made);

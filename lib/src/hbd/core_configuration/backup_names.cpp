@@ -40,8 +40,8 @@ std::optional<std::string> a_day_after(std::string_view now) {
   if (!date.ok()) {
     return std::nullopt;
   }
-  const auto time_of_day = hours(number(now.substr(9, 2))) + minutes(number(now.substr(11, 2))) +
-                           seconds(number(now.substr(13, 2)));
+  const auto time_of_day =
+      hours(number(now.substr(9, 2))) + minutes(number(now.substr(11, 2))) + seconds(number(now.substr(13, 2)));
   const auto later = sys_days(date) + days(1) + time_of_day;
   const auto later_day = floor<days>(later);
   const year_month_day later_date(later_day);

@@ -34,29 +34,44 @@ TEST(backup_names, copies_more_than_a_day_ahead_go_first_and_the_rest_oldest_fir
     std::vector<std::string> more;
     std::vector<std::string> removed;
   } cases[] = {
-      {"a day ahead is the newest", "20260301_120000", {"hobbard_20260302_120000_changed.json"},
+      {"a day ahead is the newest",
+       "20260301_120000",
+       {"hobbard_20260302_120000_changed.json"},
        {"hobbard_20260201_120000_changed.json"}},
-      {"a day and a second ahead goes first", "20260301_120000", {"hobbard_20260302_120001_changed.json"},
+      {"a day and a second ahead goes first",
+       "20260301_120000",
+       {"hobbard_20260302_120001_changed.json"},
        {"hobbard_20260302_120001_changed.json"}},
-      {"into the next year", "20261231_235959", {"hobbard_20270101_235959_changed.json"},
+      {"into the next year",
+       "20261231_235959",
+       {"hobbard_20270101_235959_changed.json"},
        {"hobbard_20260201_120000_changed.json"}},
-      {"a leap day", "20280228_120000", {"hobbard_20280229_120001_changed.json", "hobbard_20280301_120000_changed.json"},
+      {"a leap day",
+       "20280228_120000",
+       {"hobbard_20280229_120001_changed.json", "hobbard_20280301_120000_changed.json"},
        {"hobbard_20280301_120000_changed.json", "hobbard_20280229_120001_changed.json"}},
-      {"the furthest ahead first", "20260301_120000",
+      {"the furthest ahead first",
+       "20260301_120000",
        {"hobbard_20270101_120000_changed.json", "hobbard_20290101_120000_changed.json",
         "hobbard_20280101_120000_changed.json"},
        {"hobbard_20290101_120000_changed.json", "hobbard_20280101_120000_changed.json",
         "hobbard_20270101_120000_changed.json"}},
-      {"numbers of one second as numbers", "20260301_120000",
+      {"numbers of one second as numbers",
+       "20260301_120000",
        {"hobbard_20260201_120000_changed_10.json", "hobbard_20260201_120000_changed_9.json"},
        {"hobbard_20260201_120000_changed.json", "hobbard_20260201_120000_changed_9.json"}},
-      {"numbers past 64 bits", "20260301_120000",
+      {"numbers past 64 bits",
+       "20260301_120000",
        {"hobbard_20260201_120000_changed_18446744073709551616.json",
         "hobbard_20260201_120000_changed_18446744073709551615.json"},
        {"hobbard_20260201_120000_changed.json", "hobbard_20260201_120000_changed_18446744073709551615.json"}},
-      {"a time that is no time is never ahead", "20260301_120000", {"hobbard_20260301_999999_changed.json"},
+      {"a time that is no time is never ahead",
+       "20260301_120000",
+       {"hobbard_20260301_999999_changed.json"},
        {"hobbard_20260201_120000_changed.json"}},
-      {"a clock that reads no date ranks nothing ahead", "", {"hobbard_20990101_120000_changed.json"},
+      {"a clock that reads no date ranks nothing ahead",
+       "",
+       {"hobbard_20990101_120000_changed.json"},
        {"hobbard_20260201_120000_changed.json"}},
   };
   for (const auto& c : cases) {
@@ -77,9 +92,9 @@ TEST(backup_names, daily_backups_dated_after_tomorrow_go_first) {
 
 TEST(backup_names, what_a_save_made_is_never_removed) {
   std::vector<std::string> names = february_copies_and({});
-  const std::vector<std::string> made = {"hobbard_20260201_120000_changed.json", "hobbard_20260202_120000_changed.json"};
-  EXPECT_EQ(backup_names::changed_copies_to_remove(names, "20260301_120000", made),
-            std::vector<std::string>{});
+  const std::vector<std::string> made = {"hobbard_20260201_120000_changed.json",
+                                         "hobbard_20260202_120000_changed.json"};
+  EXPECT_EQ(backup_names::changed_copies_to_remove(names, "20260301_120000", made), std::vector<std::string>{});
   names.push_back("hobbard_20260301_120000_changed.json");
   EXPECT_EQ(backup_names::changed_copies_to_remove(names, "20260301_120000", made),
             std::vector<std::string>{"hobbard_20260203_120000_changed.json"});
@@ -97,9 +112,11 @@ TEST(backup_names, the_next_copy_is_numbered_above_every_copy_of_its_second) {
        {"hobbard_20260301_120000_changed_9.json", "hobbard_20260301_120000_changed_10.json"},
        "hobbard_20260301_120000_changed_11.json"},
       {"leading zeros", {"hobbard_20260301_120000_changed_0099.json"}, "hobbard_20260301_120000_changed_100.json"},
-      {"the largest 64-bit number", {"hobbard_20260301_120000_changed_18446744073709551615.json"},
+      {"the largest 64-bit number",
+       {"hobbard_20260301_120000_changed_18446744073709551615.json"},
        "hobbard_20260301_120000_changed_18446744073709551616.json"},
-      {"nines of any length", {"hobbard_20260301_120000_changed_99999999999999999999999.json"},
+      {"nines of any length",
+       {"hobbard_20260301_120000_changed_99999999999999999999999.json"},
        "hobbard_20260301_120000_changed_100000000000000000000000.json"},
   };
   for (const auto& c : cases) {
