@@ -26,7 +26,8 @@ std::string daily_backup(std::string_view date_time);
 
 // The name of the next changed file kept aside at date_time: numbered above every copy of that
 // second among `existing` (names in the folder), however high their numbers are, so that it
-// sorts newest. The first copy of a second has no number.
+// sorts newest. The first copy of a second has no number. Where that number would make the name
+// longer than a folder takes (NAME_MAX), the lowest number free is taken instead.
 std::string next_changed_copy(std::string_view date_time, std::span<const std::string> existing);
 
 // Of the names (daily backups, or changed copies: one kind), those to remove so that at most

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -172,8 +173,26 @@ std::string next_changed_copy(std::string_view date_time, std::span<const std::s
       }
     }
   }
-  const auto number = highest ? one_above(highest->number) : "1";
-  return number == "1" ? stem + ".json" : fmt::format("{0}_{1}.json", stem, number);
+  const auto named = [&](std::string_view number) {
+    return number == "1" ? stem + ".json" : fmt::format("{0}_{1}.json", stem, number);
+  };
+  auto name = named(highest ? one_above(highest->number) : "1");
+  if (name.size() <= NAME_MAX) {
+    return name;
+  }
+  // Only a planted name is this long: the lowest number free still lets the copy be made.
+  std::vector<std::string_view> taken;
+  for (const auto& other : existing) {
+    if (other.starts_with(stem) && other.ends_with(".json")) {
+      taken.push_back(changed_copy_order(other).number);
+    }
+  }
+  for (std::size_t number = 1;; ++number) {
+    const auto text = std::to_string(number);
+    if (std::find(taken.begin(), taken.end(), text) == taken.end()) {
+      return named(text);
+    }
+  }
 }
 
 std::vector<std::string> daily_backups_to_remove(std::vector<std::string> names, std::string_view now,

@@ -104,7 +104,7 @@ TEST(backup_names, the_next_copy_is_numbered_above_every_copy_of_its_second) {
   const struct {
     const char* name;
     std::vector<std::string> existing;
-    const char* next;
+    std::string next;
   } cases[] = {
       {"the first", {"hobbard_20260301_115959_changed_7.json"}, "hobbard_20260301_120000_changed.json"},
       {"the second", {"hobbard_20260301_120000_changed.json"}, "hobbard_20260301_120000_changed_2.json"},
@@ -118,6 +118,17 @@ TEST(backup_names, the_next_copy_is_numbered_above_every_copy_of_its_second) {
       {"nines of any length",
        {"hobbard_20260301_120000_changed_99999999999999999999999.json"},
        "hobbard_20260301_120000_changed_100000000000000000000000.json"},
+      // A name of 255 bytes, the longest a folder takes: the number above it would not fit.
+      {"no room above the longest name",
+       {"hobbard_20260301_120000_changed_" + std::string(218, '9') + ".json"},
+       "hobbard_20260301_120000_changed.json"},
+      {"the lowest number free beside the longest name",
+       {"hobbard_20260301_120000_changed_" + std::string(218, '9') + ".json", "hobbard_20260301_120000_changed.json",
+        "hobbard_20260301_120000_changed_02.json", "hobbard_20260301_120000_changed_4.json"},
+       "hobbard_20260301_120000_changed_3.json"},
+      {"room above a name a byte shorter",
+       {"hobbard_20260301_120000_changed_" + std::string(217, '9') + ".json"},
+       "hobbard_20260301_120000_changed_1" + std::string(217, '0') + ".json"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

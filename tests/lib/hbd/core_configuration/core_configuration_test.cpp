@@ -838,6 +838,16 @@ TEST_F(core_configuration_test, a_save_keeps_what_it_made_beside_names_dated_ahe
             {"hobbard_20260301_120000_changed_18446744073709551615.json",
              "hobbard_20260301_120000_changed_18446744073709551616.json",
              "hobbard_20260301_120000_changed_18446744073709551617.json", "hobbard_20260301.json"})},
+      // A planted name of 255 bytes leaves no number above it that a folder takes: the copies
+      // still find a name and the saves go on.
+      {"a copy beside a name as long as a folder takes",
+       "UTC0",
+       march,
+       {"hobbard_20260301_120000_changed_" + std::string(218, '9') + ".json"},
+       2,
+       true,
+       {"hobbard_20260301_120000_changed_" + std::string(218, '9') + ".json", "hobbard_20260301_120000_changed.json",
+        "hobbard_20260301_120000_changed_2.json", "hobbard_20260301.json"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
