@@ -351,7 +351,8 @@ void libhbd_disable_complex_modifications_assets_manager(void);
 void libhbd_complex_modifications_assets_manager_reload(void);
 size_t libhbd_complex_modifications_assets_manager_get_files_size(void);
 const char* libhbd_complex_modifications_assets_manager_get_file_title(size_t index);
-/* Seconds since the epoch; 0 when unknown. */
+/* Whole seconds since the epoch, rounded down (-1 for half a second before 1970), for any date a file
+ * carries; 0 when unknown. */
 int64_t libhbd_complex_modifications_assets_manager_get_file_last_write_time(size_t index);
 size_t libhbd_complex_modifications_assets_manager_get_rules_size(size_t file_index);
 const char* libhbd_complex_modifications_assets_manager_get_rule_description(size_t file_index, size_t index);

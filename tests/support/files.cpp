@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -69,5 +70,13 @@ std::set<std::string> entry_names(const std::filesystem::path& directory) {
 scoped_umask::scoped_umask(mode_t mask) : previous_(::umask(mask)) {}
 
 scoped_umask::~scoped_umask() { ::umask(previous_); }
+
+bool set_modification_time(const std::filesystem::path& path, const timespec& time) {
+  const timespec times[2] = {time, time};
+  EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && status.st_mtim.tv_sec == time.tv_sec &&
+         status.st_mtim.tv_nsec == time.tv_nsec;
+}
 
 } // namespace hbd_test

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -27,6 +28,10 @@ mode_t mode_of(const std::filesystem::path& path);
 // Where a write of `target` that was killed part way left its temporary file: the name the writers
 // give one, with the pid of no running process (the kernel's pid limit, which no process gets).
 std::filesystem::path stale_temporary_file(const std::filesystem::path& target);
+
+// Sets the file's modification (and access) time; false when the file system does not keep it as
+// given (a time outside its range, or finer than its clock).
+bool set_modification_time(const std::filesystem::path& path, const timespec& time);
 
 // The names in a directory, sorted.
 std::set<std::string> entry_names(const std::filesystem::path& directory);

@@ -2,8 +2,8 @@
 
 #include "hbd/core_configuration/details/complex_modifications_rule.hpp"
 
-#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +24,15 @@ public:
   const std::string& get_title() const { return title_; }
   const std::vector<core_configuration::details::complex_modifications_rule>& get_rules() const { return rules_; }
 
-  // The file's modification time as nanoseconds since the Unix epoch; empty (and logged) on error.
-  std::optional<std::chrono::nanoseconds> last_write_time() const;
+  // A file's modification time as stat gives it: whole seconds since the Unix epoch, rounded down
+  // (half a second before 1970 is -1 s and 500000000 ns), and the nanoseconds past them. Unlike a
+  // 64-bit count of nanoseconds it holds any time a file carries, before 1678 and after 2262 too.
+  struct write_time final {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+  };
+  // The file's modification time; empty (and logged) on error.
+  std::optional<write_time> last_write_time() const;
 
   // Whether the file lies inside the user's assets folder, compared component by component;
   // false while that folder is unknown.

@@ -8,6 +8,7 @@
 #include "zunto/json/unmarshal_error.hpp"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,14 +64,16 @@ complex_modifications_assets_file::complex_modifications_assets_file(const std::
   }
 }
 
-std::optional<std::chrono::nanoseconds> complex_modifications_assets_file::last_write_time() const {
-  std::error_code error;
-  const auto time = std::filesystem::last_write_time(file_path_, error);
-  if (error) {
-    logger::get_logger()->error("Failed to get last_write_time of {0}: {1}.", file_path_, error.message());
+std::optional<complex_modifications_assets_file::write_time> complex_modifications_assets_file::last_write_time()
+    const {
+  // stat, not std::filesystem: its clock counts 64-bit nanoseconds, which end in 2262.
+  struct stat status {};
+  if (::stat(file_path_.c_str(), &status) != 0) {
+    logger::get_logger()->error("Failed to get last_write_time of {0}: {1}.", file_path_,
+                                std::generic_category().message(errno));
     return std::nullopt;
   }
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::file_clock::to_sys(time).time_since_epoch());
+  return write_time{status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
 }
 
 bool complex_modifications_assets_file::user_file() const {

@@ -88,7 +88,7 @@ const char* libhbd_complex_modifications_assets_manager_get_file_title(size_t in
 int64_t libhbd_complex_modifications_assets_manager_get_file_last_write_time(size_t index) {
   return with_file(__func__, index, std::int64_t{0}, [](const complex_modifications_assets_file& file) -> std::int64_t {
     const auto time = file.last_write_time();
-    return time ? time->count() / 1000000000 : 0;
+    return time ? time->seconds : 0;
   });
 }
 

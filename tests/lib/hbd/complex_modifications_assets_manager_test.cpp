@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -182,14 +182,44 @@ TEST(complex_modifications_assets_file, last_write_time_is_the_modification_time
 
   struct stat status {};
   ASSERT_EQ(::stat(path.c_str(), &status), 0);
-  const auto expected = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
-  EXPECT_EQ(file.last_write_time(), expected);
+  const auto time = file.last_write_time();
+  ASSERT_TRUE(time);
+  EXPECT_EQ(time->seconds, status.st_mtim.tv_sec);
+  EXPECT_EQ(time->nanoseconds, status.st_mtim.tv_nsec);
 
   fs::remove(path);
   hbd_test::log_capture capture;
   EXPECT_EQ(file.last_write_time(), std::nullopt);
   EXPECT_EQ(capture.texts(), std::vector<std::string>({"Failed to get last_write_time of " + path.string() +
                                                        ": No such file or directory."}));
+}
+
+// Times a 64-bit count of nanoseconds cannot hold, and one between two whole seconds before 1970.
+TEST(complex_modifications_assets_file, last_write_time_holds_any_time_a_file_carries) {
+  hbd_test::temporary_directory directory;
+  const auto path = directory.path() / "a.json";
+  write_file(path, asset("A"));
+  const complex_modifications_assets_file file(path.string());
+  const struct {
+    const char* name;
+    timespec time;
+  } cases[] = {
+      {"half a second before 1970", {-1, 500000000}},
+      {"1906", {-2000000000, 1}},
+      {"the last nanosecond a 64-bit count holds", {9223372036, 854775807}},
+      {"a second later, in 2262", {9223372037, 0}},
+      {"2381", {13000000000, 999999999}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!hbd_test::set_modification_time(path, c.time)) {
+      GTEST_SKIP() << "the file system of " << path << " does not keep the time " << c.name;
+    }
+    const auto time = file.last_write_time();
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->seconds, c.time.tv_sec);
+    EXPECT_EQ(time->nanoseconds, c.time.tv_nsec);
+  }
 }
 
 // The user paths are computed once per process, so the unknown home is tried in a fresh child.

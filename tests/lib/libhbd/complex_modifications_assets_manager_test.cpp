@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -91,6 +93,30 @@ TEST_F(libhbd_complex_modifications_assets_manager_test, lists_the_example_and_t
     EXPECT_GT(libhbd_complex_modifications_assets_manager_get_file_last_write_time(i), 0);
   }
   EXPECT_EQ(libhbd_complex_modifications_assets_manager_get_file_last_write_time(0), 1609459200);
+}
+
+// Whole seconds rounded down, before 1970 and after 2262 alike.
+TEST_F(libhbd_complex_modifications_assets_manager_test, last_write_times_are_whole_seconds_of_any_date) {
+  const auto path = assets_directory() / "a.json";
+  const struct {
+    const char* name;
+    timespec time;
+    std::int64_t seconds;
+  } cases[] = {
+      {"half a second before 1970", {-1, 500000000}, -1},
+      {"1906", {-2000000000, 1}, -2000000000},
+      {"a second into 2262-04-11 23:47:17", {9223372037, 0}, 9223372037},
+      {"2381", {13000000000, 999999999}, 13000000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!hbd_test::set_modification_time(path, c.time)) {
+      GTEST_SKIP() << "the file system of " << path << " does not keep the time " << c.name;
+    }
+    libhbd_complex_modifications_assets_manager_reload();
+    ASSERT_STREQ(libhbd_complex_modifications_assets_manager_get_file_title(0), "A user");
+    EXPECT_EQ(libhbd_complex_modifications_assets_manager_get_file_last_write_time(0), c.seconds);
+  }
 }
 
 TEST_F(libhbd_complex_modifications_assets_manager_test, adds_copies_of_a_rule_to_the_front_of_the_selected_profile) {

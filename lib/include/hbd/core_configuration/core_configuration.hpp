@@ -77,10 +77,11 @@ public:
   std::optional<std::string> make_backup_file();
   // Leaves the 20 backups with the greatest names and the 20 newest changed files kept aside, and
   // removes the temporary files of copies into the backups folder that were killed part way. Names
-  // dated after the current time (a clock that ran ahead, an hour repeated) go first; the files
+  // dated more than a day after the current local time (a clock that ran far ahead) go first; those
+  // dated ahead by less (a clock set back a little, an hour repeated) count as the newest. The files
   // named in `made` (what a save just made) never go.
   void remove_old_backup_files(std::span<const std::string> made = {});
-  // Today's local date as YYYYMMDD.
+  // Today's local date as YYYYMMDD, in the machine's zone as it is now.
   static std::string make_current_local_yyyymmdd_string();
 
 private:

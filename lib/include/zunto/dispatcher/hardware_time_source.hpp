@@ -2,6 +2,8 @@
 
 #include "zunto/dispatcher/time_source.hpp"
 
+#include <chrono>
+
 namespace zunto::dispatcher {
 
 // The monotonic clock (CLOCK_MONOTONIC), truncated to milliseconds and kept above 1, which mean
@@ -10,6 +12,9 @@ namespace zunto::dispatcher {
 class hardware_time_source final : public time_source {
 public:
   time_point now() const override;
+
+  // A reading of the monotonic clock (time since boot) as now() gives it.
+  static time_point reading(std::chrono::steady_clock::duration since_boot);
 };
 
 } // namespace zunto::dispatcher

@@ -3,6 +3,7 @@
 #include "glob/glob.hpp"
 #include "hbd/async_file_writer.hpp"
 #include "hbd/constants.hpp"
+#include "hbd/core_configuration/backup_names.hpp"
 #include "hbd/logger.hpp"
 #include "platform/files/regular_file.hpp"
 #include "zunto/filesystem/file_identity.hpp"
@@ -23,13 +24,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <functional>
-#include <limits>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -41,8 +39,6 @@
 namespace hbd::core_configuration {
 
 namespace {
-
-constexpr std::size_t maximum_backup_files = 20;
 
 bool owned_by_valid_user(const struct stat& status, std::uint32_t expected_file_owner) {
   return status.st_uid == 0 || status.st_uid == expected_file_owner;
@@ -69,85 +65,6 @@ bool dangling_link(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0 &&
          errno == ENOENT;
-}
-
-// The local time as backups and kept-aside copies are named by it: "YYYYMMDD_HHMMSS".
-std::string local_date_time(std::time_t time) {
-  std::tm local{};
-  ::localtime_r(&time, &local);
-  return fmt::format("{0:04d}{1:02d}{2:02d}_{3:02d}{4:02d}{5:02d}", local.tm_year + 1900, local.tm_mon + 1,
-                     local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-}
-
-// Whether the name's date (and time), written as `now` is, is later than `now`. A name of another
-// shape is dated nowhere.
-bool dated_after(std::string_view name, std::string_view now) {
-  const auto date = name.substr(std::min(name.size(), std::string_view("hobbard_").size()), now.size());
-  if (date.size() != now.size()) {
-    return false;
-  }
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  for (std::size_t i = 0; i < now.size(); ++i) {
-    if (digit(now[i]) ? !digit(date[i]) : date[i] != now[i]) {
-      return false;
-    }
-  }
-  return date > now;
-}
-
-// Removes all but maximum_backup_files of the names, never one in `made` (the copies this save made).
-// Names dated after `now` go first, the furthest ahead first: a clock that once ran ahead, or an
-// hour repeated as the clocks went back, gave them names that would outlast every copy made since.
-// The others go oldest first by `older`. A file that cannot be removed stays.
-template <typename Older>
-void remove_all_but_newest(const std::filesystem::path& directory, const std::vector<std::filesystem::path>& names,
-                           std::string_view now, std::span<const std::string> made, Older older) {
-  if (names.size() <= maximum_backup_files) {
-    return;
-  }
-  struct candidate {
-    std::string name;
-    bool ahead;
-  };
-  std::vector<candidate> candidates;
-  candidates.reserve(names.size());
-  for (const auto& name : names) {
-    auto text = name.filename().string();
-    const bool ahead = dated_after(text, now);
-    candidates.push_back({std::move(text), ahead});
-  }
-  std::sort(candidates.begin(), candidates.end(), [&](const candidate& a, const candidate& b) {
-    if (a.ahead != b.ahead) {
-      return a.ahead;
-    }
-    return a.ahead ? older(b.name, a.name) : older(a.name, b.name);
-  });
-
-  std::size_t excess = candidates.size() - maximum_backup_files;
-  for (const auto& c : candidates) {
-    if (excess == 0) {
-      break;
-    }
-    if (std::find(made.begin(), made.end(), c.name) != made.end()) {
-      continue;
-    }
-    std::error_code ignored;
-    std::filesystem::remove(directory / c.name, ignored);
-    --excess;
-  }
-}
-
-// Where a changed file kept aside as "hobbard_<date>_<time>_changed[_<n>].json" stands among the
-// others: by its date and time, then by its number among those of one second (none is the first).
-// By name alone, "_10" would come before "_2".
-std::pair<std::string, std::uint64_t> changed_copy_order(const std::string& name) {
-  constexpr std::size_t time_end = std::string_view("hobbard_YYYYMMDD_HHMMSS").size();
-  constexpr std::size_t number_start = time_end + std::string_view("_changed_").size();
-  std::uint64_t number = 1;
-  if (name.size() > number_start && name.compare(time_end, std::string::npos, "_changed.json") != 0) {
-    (void)std::from_chars(name.data() + number_start, name.data() + name.size(), number);
-  }
-  return {name.substr(0, time_end), number};
 }
 
 // Keeps the process from being ended suddenly for as long as it lives.
@@ -398,17 +315,15 @@ std::optional<std::string> core_configuration::keep_changed_file_aside(const std
   // file): those bytes are the user's and are kept under a name of their own.
   const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
   (void)zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0700);
-  const auto stem = "hobbard_" + local_date_time(std::time(nullptr)) + "_changed";
-  // Numbered above every copy of this second: a lower name that pruning freed would sort oldest.
-  std::uint64_t highest = 0;
-  for (const auto& name : glob::glob1(directory, stem + "*.json", false)) {
-    highest = std::max<std::uint64_t>(highest, changed_copy_order(name.filename().string()).second);
+  const auto date_time = backup_names::local_date_time(std::time(nullptr));
+  std::vector<std::string> existing;
+  for (const auto& name : glob::glob1(directory, "hobbard_" + date_time + "_changed*.json", false)) {
+    existing.push_back(name.filename().string());
   }
-  // Room for every number tried, however high a name's number is.
-  highest = std::min(highest, std::numeric_limits<std::uint64_t>::max() - 100);
   int error = 0;
-  for (std::uint64_t number = highest + 1; number <= highest + 100; ++number) {
-    auto name = number == 1 ? stem + ".json" : fmt::format("{0}_{1}.json", stem, number);
+  // A name taken meanwhile (another writer's copy of the same second) moves this one above it.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto name = backup_names::next_changed_copy(date_time, existing);
     const auto kept_path = (directory / name).string();
     if (zunto::filesystem::copy_to_new_file(file_path, kept_path, 0600)) {
       logger::get_logger()->warn("{0} was changed since it was read; the changed file is kept as {1}", file_path,
@@ -419,6 +334,7 @@ std::optional<std::string> core_configuration::keep_changed_file_aside(const std
     if (error != EEXIST) {
       break;
     }
+    existing.push_back(std::move(name));
   }
   // What stands at the path now (a FIFO, a device) may be nothing a copy can keep: it stays.
   const auto reason =
@@ -444,7 +360,7 @@ std::optional<std::string> core_configuration::make_backup_file() {
   (void)zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0700);
 
   // Never over an existing backup: the first copy of the day is the one kept.
-  auto name = fmt::format("hobbard_{0}.json", make_current_local_yyyymmdd_string());
+  auto name = backup_names::daily_backup(backup_names::local_date_time(std::time(nullptr)));
   const auto backup_path = directory / name;
   if (::lstat(backup_path.c_str(), &status) != 0 &&
       zunto::filesystem::copy_to_new_file(file_path.string(), backup_path.string(), 0600)) {
@@ -465,17 +381,26 @@ void core_configuration::remove_old_backup_files(std::span<const std::string> ma
                                                   [&](std::string_view name) { return copies.matches(name); });
 
   // Only the name is a pattern: characters such as "[" in the user's folder names stay literal.
-  const auto now = local_date_time(std::time(nullptr));
-  remove_all_but_newest(directory, glob::glob1(directory, "hobbard_????????.json", false),
-                        std::string_view(now).substr(0, std::string_view("YYYYMMDD").size()), made,
-                        std::less<std::string>());
-  remove_all_but_newest(
-      directory, glob::glob1(directory, "hobbard_????????_??????_changed*.json", false), now, made,
-      [](const std::string& a, const std::string& b) { return changed_copy_order(a) < changed_copy_order(b); });
+  const auto now = backup_names::local_date_time(std::time(nullptr));
+  const auto names = [&](const std::string& pattern) {
+    std::vector<std::string> result;
+    for (const auto& path : glob::glob1(directory, pattern, false)) {
+      result.push_back(path.filename().string());
+    }
+    return result;
+  };
+  auto removed = backup_names::daily_backups_to_remove(names("hobbard_????????.json"), now, made);
+  auto changed = backup_names::changed_copies_to_remove(names("hobbard_????????_??????_changed*.json"), now, made);
+  removed.insert(removed.end(), std::make_move_iterator(changed.begin()), std::make_move_iterator(changed.end()));
+  // A file that cannot be removed stays.
+  for (const auto& name : removed) {
+    std::error_code ignored;
+    std::filesystem::remove(directory / name, ignored);
+  }
 }
 
 std::string core_configuration::make_current_local_yyyymmdd_string() {
-  return local_date_time(std::time(nullptr)).substr(0, std::string_view("YYYYMMDD").size());
+  return backup_names::local_date_time(std::time(nullptr)).substr(0, std::string_view("YYYYMMDD").size());
 }
 
 void core_configuration::push_back_profile() { profiles_.emplace_back(nlohmann::json{{"name", "New profile"}}); }

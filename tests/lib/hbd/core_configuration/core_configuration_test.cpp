@@ -3,6 +3,7 @@
 #include "hbd/constants.hpp"
 #include "hbd/dispatcher_utility/scoped_dispatcher_manager.hpp"
 #include "platform/process_info/process_info.hpp"
+#include "support/environment_guard.hpp"
 #include "support/files.hpp"
 #include "support/log_capture.hpp"
 #include "support/permission_checks.hpp"
@@ -737,9 +738,11 @@ TEST_F(core_configuration_test, a_save_leaves_the_twenty_newest_backups_and_chan
   EXPECT_EQ(hbd_test::entry_names(backups_directory()), kept);
 }
 
-// A save never prunes the backup or the copy it made. Names dated ahead of the clock (it once ran
-// ahead, or an hour repeated as the clocks went back) go first, the furthest ahead first; a copy is
-// numbered above every copy of its second, so one whose name pruning freed does not sort oldest.
+// A save never prunes the backup or the copy it made. Names dated ahead of the clock by a day at
+// most (a clock stepped back a little, the hour repeated as the clocks go back, a writer in a zone
+// further east) are the newest; only names dated further ahead (a clock that once ran far ahead) go
+// first, the furthest ahead first. A copy is numbered above every copy of its second, so one whose
+// name pruning freed does not sort oldest.
 TEST_F(core_configuration_test, a_save_keeps_what_it_made_beside_names_dated_ahead) {
   // prefix, then each number from..to (two digits wide, or as it is), then suffix.
   const auto names = [](const std::string& prefix, int from, int to, const std::string& suffix, bool two_digits) {
@@ -750,6 +753,10 @@ TEST_F(core_configuration_test, a_save_keeps_what_it_made_beside_names_dated_ahe
     return result;
   };
   const auto with = [](std::set<std::string> set, std::initializer_list<std::string> more) {
+    set.insert(more.begin(), more.end());
+    return set;
+  };
+  const auto both = [](std::set<std::string> set, const std::set<std::string>& more) {
     set.insert(more.begin(), more.end());
     return set;
   };
@@ -773,11 +780,58 @@ TEST_F(core_configuration_test, a_save_keeps_what_it_made_beside_names_dated_ahe
        true,
        with(names("hobbard_20270101_1200", 0, 17, "_changed.json", true),
             {"hobbard_20260101_120000_changed.json", "hobbard_20260301_120000_changed.json", "hobbard_20260301.json"})},
-      // 02:30 for the second time: the copies of 02:31 to 02:50 were made in the hour before.
+      // 02:30 for the second time: the copies of 02:31 to 02:50 were made in the hour before, so
+      // 02:31 is the oldest; the copy just made sorts first and stays.
       {"the repeated hour", "CET-1CEST,M3.5.0,M10.5.0/3", hbd_test::wall_clock::utc(2026, 10, 25, 1, 30, 0),
        names("hobbard_20261025_02", 31, 50, "00_changed.json", true), 1, true,
-       with(names("hobbard_20261025_02", 31, 49, "00_changed.json", true),
+       with(names("hobbard_20261025_02", 32, 50, "00_changed.json", true),
             {"hobbard_20261025_023000_changed.json", "hobbard_20261025.json"})},
+      // 02:50 summer time, then 02:05 winter time.
+      {"the repeated hour after older copies", "CET-1CEST,M3.5.0,M10.5.0/3",
+       hbd_test::wall_clock::utc(2026, 10, 25, 1, 5, 0),
+       with(names("hobbard_202610", 5, 23, "_120000_changed.json", true), {"hobbard_20261025_025000_changed.json"}), 1,
+       true,
+       with(names("hobbard_202610", 6, 23, "_120000_changed.json", true),
+            {"hobbard_20261025_025000_changed.json", "hobbard_20261025_020500_changed.json", "hobbard_20261025.json"})},
+      // The copy made at 12:01:00 before the clock was set back a minute.
+      {"a minute back", "UTC0", march,
+       with(names("hobbard_202602", 1, 19, "_120000_changed.json", true), {"hobbard_20260301_120100_changed.json"}), 1,
+       true,
+       with(names("hobbard_202602", 2, 19, "_120000_changed.json", true),
+            {"hobbard_20260301_120100_changed.json", "hobbard_20260301_120000_changed.json", "hobbard_20260301.json"})},
+      // Tomorrow's backup, made at 00:00:50 before the clock was set back a minute.
+      {"a daily backup from past midnight", "UTC0", hbd_test::wall_clock::utc(2026, 3, 1, 23, 59, 50),
+       with(names("hobbard_202602", 1, 19, ".json", true), {"hobbard_20260302.json"}), 1, false,
+       with(names("hobbard_202602", 2, 19, ".json", true), {"hobbard_20260301.json", "hobbard_20260302.json"})},
+      // Tomorrow is never more than a day ahead; the day after it always is.
+      {"daily backups a day and two days ahead", "UTC0", hbd_test::wall_clock::utc(2026, 3, 1, 0, 0, 0),
+       with(names("hobbard_202602", 1, 19, ".json", true), {"hobbard_20260302.json", "hobbard_20260303.json"}), 1,
+       false, with(names("hobbard_202602", 2, 19, ".json", true), {"hobbard_20260301.json", "hobbard_20260302.json"})},
+      {"copies a day and a day and a second ahead", "UTC0", march,
+       with(names("hobbard_202602", 1, 18, "_120000_changed.json", true),
+            {"hobbard_20260302_120000_changed.json", "hobbard_20260302_120001_changed.json"}),
+       1, true,
+       with(names("hobbard_202602", 1, 18, "_120000_changed.json", true),
+            {"hobbard_20260302_120000_changed.json", "hobbard_20260301_120000_changed.json", "hobbard_20260301.json"})},
+      // Copies of a writer in Tokyo (UTC+9) from 11:30 to 11:39 UTC, beside this writer's own from
+      // 11:00 to 11:09: the oldest is this writer's first.
+      {"a writer in another zone", "UTC0", march,
+       both(names("hobbard_20260301_11", 0, 9, "00_changed.json", true),
+            names("hobbard_20260301_20", 30, 39, "00_changed.json", true)),
+       1, true,
+       with(both(names("hobbard_20260301_11", 1, 9, "00_changed.json", true),
+                 names("hobbard_20260301_20", 30, 39, "00_changed.json", true)),
+            {"hobbard_20260301_120000_changed.json", "hobbard_20260301.json"})},
+      {"a clock set right from three years ahead", "UTC0", march,
+       both(names("hobbard_20290301_1200", 0, 19, "_changed.json", true),
+            names("hobbard_202903", 1, 20, ".json", true)),
+       1, true,
+       with(both(names("hobbard_20290301_1200", 0, 18, "_changed.json", true),
+                 names("hobbard_202903", 1, 19, ".json", true)),
+            {"hobbard_20260301_120000_changed.json", "hobbard_20260301.json"})},
+      // Names of other shapes sort after every date: the backup just made is the one first in line.
+      {"a daily backup among names that are no dates", "UTC0", march, names("hobbard_abcdef", 10, 29, ".json", false),
+       1, false, with(names("hobbard_abcdef", 11, 29, ".json", false), {"hobbard_20260301.json"})},
       {"24 copies in one second",
        "UTC0",
        march,
@@ -794,6 +848,25 @@ TEST_F(core_configuration_test, a_save_keeps_what_it_made_beside_names_dated_ahe
        with(names("hobbard_20260301_120000_changed_", 4, 20, ".json", false),
             {"hobbard_20260301_120000_changed_4294967295.json", "hobbard_20260301_120000_changed_4294967296.json",
              "hobbard_20260301_120000_changed_4294967297.json", "hobbard_20260301.json"})},
+      // No 64-bit number is above the highest: the next copies still sort newest.
+      {"a copy numbered with the largest 64-bit number", "UTC0", march,
+       with(names("hobbard_20260301_120000_changed_", 2, 20, ".json", false),
+            {"hobbard_20260301_120000_changed_18446744073709551615.json"}),
+       2, true,
+       with(names("hobbard_20260301_120000_changed_", 4, 20, ".json", false),
+            {"hobbard_20260301_120000_changed_18446744073709551615.json",
+             "hobbard_20260301_120000_changed_18446744073709551616.json",
+             "hobbard_20260301_120000_changed_18446744073709551617.json", "hobbard_20260301.json"})},
+      // A planted name of 255 bytes leaves no number above it that a folder takes: the copies
+      // still find a name and the saves go on.
+      {"a copy beside a name as long as a folder takes",
+       "UTC0",
+       march,
+       {"hobbard_20260301_120000_changed_" + std::string(218, '9') + ".json"},
+       2,
+       true,
+       {"hobbard_20260301_120000_changed_" + std::string(218, '9') + ".json", "hobbard_20260301_120000_changed.json",
+        "hobbard_20260301_120000_changed_2.json", "hobbard_20260301.json"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -825,6 +898,26 @@ TEST_F(core_configuration_test, a_save_keeps_what_it_made_beside_names_dated_ahe
     }
     EXPECT_EQ(hbd_test::entry_names(backups_directory()), c.left);
   }
+}
+
+// The machine's zone changed while the program ran: names follow the zone of now, so a copy made
+// by a program started since is not dated ahead of this one's.
+TEST_F(core_configuration_test, backups_and_copies_are_named_in_the_zone_of_the_moment) {
+  const hbd_test::environment_guard time_zone("TZ");
+  hbd_test::wall_clock clock(hbd_test::wall_clock::utc(2026, 3, 1, 23, 0, 0), "UTC0");
+  write_user_file(R"({"profiles": [{"name": "read"}]})");
+  core_configuration configuration(user_file().string(), uid_);
+  hbd_test::replace_file(user_file(), R"({"profiles": [{"name": "edited"}]})");
+  configuration.sync_save_to_file();
+
+  ::setenv("TZ", "JST-9", 1);
+  clock.set(hbd_test::wall_clock::utc(2026, 3, 1, 23, 1, 0));
+  hbd_test::replace_file(user_file(), R"({"profiles": [{"name": "edited again"}]})");
+  configuration.sync_save_to_file();
+  EXPECT_EQ(hbd_test::entry_names(backups_directory()),
+            (std::set<std::string>{"hobbard_20260301.json", "hobbard_20260301_230000_changed.json",
+                                   "hobbard_20260302.json", "hobbard_20260302_080100_changed.json"}));
+  EXPECT_EQ(core_configuration::make_current_local_yyyymmdd_string(), "20260302");
 }
 
 TEST_F(core_configuration_test, a_save_removes_what_killed_copies_into_the_backups_folder_left) {

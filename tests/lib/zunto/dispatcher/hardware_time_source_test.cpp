@@ -1,13 +1,36 @@
+#include "zunto/dispatcher/hardware_time_source.hpp"
+
 #include "support/spawned_program.hpp"
 #include "support/temporary_directory.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
 
 namespace {
+
+using namespace std::chrono_literals;
+using zunto::dispatcher::hardware_time_source;
+using zunto::dispatcher::time_point;
+
+// Just after boot the monotonic clock reads below 2 ms, readings that mean "ahead of everything"
+// and "due at once" to the queue.
+TEST(hardware_time_source, readings_are_whole_milliseconds_above_1) {
+  const struct {
+    std::chrono::nanoseconds since_boot;
+    time_point reading;
+  } cases[] = {
+      {0ns, time_point(2)}, {1ms, time_point(2)},       {1999999ns, time_point(2)},
+      {2ms, time_point(2)}, {3999999ns, time_point(3)}, {24h, time_point(86400000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.since_boot.count());
+    EXPECT_EQ(hardware_time_source::reading(c.since_boot), c.reading);
+  }
+}
 
 struct clock_step {
   const char* name;
