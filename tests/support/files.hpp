@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -30,6 +31,8 @@ std::filesystem::path stale_temporary_file(const std::filesystem::path& target);
 
 // The names in a directory, sorted.
 std::set<std::string> entry_names(const std::filesystem::path& directory);
+// The names in a directory with the bytes of each (a link's "-> target"; empty for anything else).
+std::map<std::string, std::string> entry_contents(const std::filesystem::path& directory);
 
 // Sets the process umask for one test and puts the old one back.
 class scoped_umask final {

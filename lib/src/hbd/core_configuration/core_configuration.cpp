@@ -100,8 +100,9 @@ bool dated_after(std::string_view name, std::string_view now) {
 // hour repeated as the clocks went back, gave them names that would outlast every copy made since.
 // The others go oldest first by `older`. A file that cannot be removed stays.
 template <typename Older>
-void remove_all_but_newest(const std::filesystem::path& directory, const std::vector<std::filesystem::path>& names,
-                           std::string_view now, std::span<const std::string> made, Older older) {
+void remove_all_but_newest(const zunto::filesystem::opened_folder& folder,
+                           const std::vector<std::filesystem::path>& names, std::string_view now,
+                           std::span<const std::string> made, Older older) {
   if (names.size() <= maximum_backup_files) {
     return;
   }
@@ -131,10 +132,33 @@ void remove_all_but_newest(const std::filesystem::path& directory, const std::ve
     if (std::find(made.begin(), made.end(), c.name) != made.end()) {
       continue;
     }
-    std::error_code ignored;
-    std::filesystem::remove(directory / c.name, ignored);
+    ::unlinkat(folder.fd(), c.name.c_str(), 0);
     --excess;
   }
+}
+
+// The names of the folder's entries that match the pattern, as glob1 would find them.
+std::vector<std::filesystem::path> matching(const std::vector<std::string>& names, std::string_view pattern) {
+  const glob::name_pattern compiled(pattern);
+  std::vector<std::filesystem::path> matches;
+  for (const auto& name : names) {
+    if (!name.starts_with('.') && compiled.matches(name)) {
+      matches.emplace_back(name);
+    }
+  }
+  return matches;
+}
+
+// The backups folder, opened with a link of another user on its way refused: its copies are made,
+// listed and removed in the folder opened, never again by its name.
+zunto::filesystem::folder_opening open_backups_folder(const std::optional<zunto::filesystem::folder_making>& making) {
+  const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
+  if (directory.empty()) {
+    zunto::filesystem::folder_opening none;
+    none.error = errno = ENOENT;
+    return none;
+  }
+  return zunto::filesystem::open_folder(directory.string(), making);
 }
 
 // Where a changed file kept aside as "hobbard_<date>_<time>_changed[_<n>].json" stands among the
@@ -397,20 +421,21 @@ std::optional<std::string> core_configuration::keep_changed_file_aside(const std
   // Someone else wrote the file since this model read it (or found none, or came from another
   // file): those bytes are the user's and are kept under a name of their own.
   const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
-  (void)zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0700);
+  const auto opening = open_backups_folder(zunto::filesystem::folder_making{0700});
   const auto stem = "hobbard_" + local_date_time(std::time(nullptr)) + "_changed";
   // Numbered above every copy of this second: a lower name that pruning freed would sort oldest.
   std::uint64_t highest = 0;
-  for (const auto& name : glob::glob1(directory, stem + "*.json", false)) {
+  for (const auto& name :
+       matching(opening.folder ? opening.folder->names() : std::vector<std::string>(), stem + "*.json")) {
     highest = std::max<std::uint64_t>(highest, changed_copy_order(name.filename().string()).second);
   }
   // Room for every number tried, however high a name's number is.
   highest = std::min(highest, std::numeric_limits<std::uint64_t>::max() - 100);
-  int error = 0;
-  for (std::uint64_t number = highest + 1; number <= highest + 100; ++number) {
+  int error = opening.error;
+  for (std::uint64_t number = highest + 1; opening.folder && number <= highest + 100; ++number) {
     auto name = number == 1 ? stem + ".json" : fmt::format("{0}_{1}.json", stem, number);
     const auto kept_path = (directory / name).string();
-    if (zunto::filesystem::copy_to_new_file(file_path, kept_path, 0600)) {
+    if (zunto::filesystem::copy_to_new_file(file_path, *opening.folder, name, 0600, maximum_file_size)) {
       logger::get_logger()->warn("{0} was changed since it was read; the changed file is kept as {1}", file_path,
                                  kept_path);
       return name;
@@ -436,41 +461,38 @@ std::optional<std::string> core_configuration::make_backup_file() {
   if (file_path.empty() || ::stat(file_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return std::nullopt;
   }
-
-  const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
-  if (directory.empty()) {
+  const auto opening = open_backups_folder(zunto::filesystem::folder_making{0700});
+  if (!opening.folder) {
     return std::nullopt;
   }
-  (void)zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0700);
 
   // Never over an existing backup: the first copy of the day is the one kept.
   auto name = fmt::format("hobbard_{0}.json", make_current_local_yyyymmdd_string());
-  const auto backup_path = directory / name;
-  if (::lstat(backup_path.c_str(), &status) != 0 &&
-      zunto::filesystem::copy_to_new_file(file_path.string(), backup_path.string(), 0600)) {
+  if (zunto::filesystem::copy_to_new_file(file_path.string(), *opening.folder, name, 0600, maximum_file_size)) {
     return name;
   }
   return std::nullopt;
 }
 
 void core_configuration::remove_old_backup_files(std::span<const std::string> made) {
-  const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
-  if (directory.empty()) {
+  const auto opening = open_backups_folder(std::nullopt);
+  if (!opening.folder) {
     return;
   }
+  const auto& folder = *opening.folder;
 
   // Copies into this folder (today's backup, a changed file kept aside) that a kill cut short.
   const glob::name_pattern copies("hobbard_*.json");
-  zunto::filesystem::remove_stale_temporary_files(directory.string(),
-                                                  [&](std::string_view name) { return copies.matches(name); });
+  zunto::filesystem::remove_stale_temporary_files(folder, [&](std::string_view name) { return copies.matches(name); });
 
   // Only the name is a pattern: characters such as "[" in the user's folder names stay literal.
+  const auto names = folder.names();
   const auto now = local_date_time(std::time(nullptr));
-  remove_all_but_newest(directory, glob::glob1(directory, "hobbard_????????.json", false),
+  remove_all_but_newest(folder, matching(names, "hobbard_????????.json"),
                         std::string_view(now).substr(0, std::string_view("YYYYMMDD").size()), made,
                         std::less<std::string>());
   remove_all_but_newest(
-      directory, glob::glob1(directory, "hobbard_????????_??????_changed*.json", false), now, made,
+      folder, matching(names, "hobbard_????????_??????_changed*.json"), now, made,
       [](const std::string& a, const std::string& b) { return changed_copy_order(a) < changed_copy_order(b); });
 }
 
