@@ -457,6 +457,34 @@ TEST(filesystem_death_test, copy_to_new_file_in_a_folder_that_cannot_be_synced_s
   EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: the copy failed, 3: no setup";
 }
 
+// A file system with neither a rename that refuses to replace nor hard links (a FUSE folder, FAT)
+// still takes the copy, once, under its name and mode; a file already there still stays.
+TEST(filesystem_death_test, copy_to_new_file_works_without_renames_that_refuse_to_replace_and_hard_links) {
+  for (const int link_error : {EPERM, EOPNOTSUPP, ENOSYS}) {
+    SCOPED_TRACE(link_error);
+    const auto check = [link_error] {
+      hbd_test::temporary_directory directory;
+      const auto source = directory.path() / "source";
+      write_file(source, "the bytes");
+      write_file(directory.path() / "existing", "older");
+      hbd_test::refuse_system_calls({__NR_renameat2}, EINVAL);
+      hbd_test::refuse_system_calls({__NR_linkat, __NR_link}, link_error);
+      const bool copied = copy_to_new_file(source.string(), (directory.path() / "backup").string(), 0640);
+      errno = 0;
+      const bool replaced = copy_to_new_file(source.string(), (directory.path() / "existing").string(), 0600);
+      const bool refused = !replaced && errno == EEXIST;
+      std::exit(!copied || read_file(directory.path() / "backup") != "the bytes" ||
+                        mode_of(directory.path() / "backup") != 0640u
+                    ? 1
+                : !refused || read_file(directory.path() / "existing") != "older" ? 2
+                : entry_count(directory.path()) != 3                              ? 4
+                                                                                  : 0);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
+        << "1: no copy, 2: the existing file replaced, 3: no setup, 4: a temporary file left";
+  }
+}
+
 TEST(filesystem, copies_refuse_a_source_that_is_no_regular_file_without_waiting_on_it) {
   hbd_test::temporary_directory directory;
   const auto fifo = directory.path() / "fifo";
