@@ -67,6 +67,19 @@ std::set<std::string> entry_names(const std::filesystem::path& directory) {
   return names;
 }
 
+std::map<std::string, std::string> entry_contents(const std::filesystem::path& directory) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    auto& content = contents[entry.path().filename().string()];
+    if (entry.is_symlink()) {
+      content = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      content = read_file(entry.path());
+    }
+  }
+  return contents;
+}
+
 scoped_umask::scoped_umask(mode_t mask) : previous_(::umask(mask)) {}
 
 scoped_umask::~scoped_umask() { ::umask(previous_); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -35,6 +36,8 @@ bool set_modification_time(const std::filesystem::path& path, const timespec& ti
 
 // The names in a directory, sorted.
 std::set<std::string> entry_names(const std::filesystem::path& directory);
+// The names in a directory with the bytes of each (a link's "-> target"; empty for anything else).
+std::map<std::string, std::string> entry_contents(const std::filesystem::path& directory);
 
 // Sets the process umask for one test and puts the old one back.
 class scoped_umask final {

@@ -8,6 +8,7 @@
 #include "libhbd.h"
 #include "zunto/filesystem/filesystem.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -129,14 +130,16 @@ void libhbd_complex_modifications_assets_manager_erase_file(size_t file_index) {
       return false;
     }
     // A folder another user's link leads to is not the user's (a process of root given a user's HOME).
-    const auto folder = zunto::filesystem::parent_directory(file.get_file_path());
-    if (const auto link = zunto::filesystem::foreign_link_on(folder)) {
+    // The file goes from the folder opened, so a folder swapped for a link meanwhile leads nowhere else.
+    std::string name;
+    const auto opening = zunto::filesystem::open_folder_of(file.get_file_path(), name);
+    if (!opening.foreign_link.empty()) {
       hbd::logger::get_logger()->error(
           "failed to erase {0}: {1} is a symbolic link of another user, which is not followed", file.get_file_path(),
-          *link);
+          opening.foreign_link);
       return false;
     }
-    if (::unlink(file.get_file_path().c_str()) != 0) {
+    if (!opening.folder || ::unlinkat(opening.folder->fd(), name.c_str(), 0) != 0) {
       hbd::logger::get_logger()->error("failed to erase {0}: {1}", file.get_file_path(), std::strerror(errno));
       return false;
     }

@@ -2,6 +2,7 @@
 
 #include "walk.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
@@ -272,6 +273,28 @@ bool opened_folder::sync() const {
   return fd >= 0 && walk::sync_and_close(fd);
 }
 
+std::vector<std::string> opened_folder::names() const {
+  std::vector<std::string> names;
+  const int fd = open_for_reading();
+  DIR* const listing = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (listing == nullptr) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  const int error = errno;
+  ::closedir(listing);
+  errno = error;
+  return names;
+}
+
 folder_opening open_folder(const std::string& path, const std::optional<folder_making>& making,
                            const opened_folder* beneath) {
   folder_opening opening;
@@ -295,6 +318,19 @@ folder_opening open_folder(const std::string& path, const std::optional<folder_m
   }
   opening.folder = std::move(folder);
   return opening;
+}
+
+folder_opening open_folder_of(const std::string& path, std::string& name) {
+  auto rest = std::string_view(path);
+  if (rest.size() > 1 && rest.ends_with('/')) {
+    rest.remove_suffix(1);
+  }
+  const auto slash = rest.rfind('/');
+  name = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+  if (name.empty() || name == "..") {
+    name = ".";
+  }
+  return open_folder(slash == std::string_view::npos ? "." : slash == 0 ? "/" : std::string(rest.substr(0, slash)));
 }
 
 void sync_after_rename(const folder_opening& opening,

@@ -1,5 +1,7 @@
 #include "platform/files/regular_file.hpp"
 
+#include "platform/files/links.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +11,11 @@
 
 namespace platform::files {
 
-int open_regular_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+namespace {
+
+// The descriptor when it reads a regular file; closed otherwise, with errno set (EINVAL for anything
+// but a regular file).
+int only_regular_file(int fd) {
   if (fd < 0) {
     return fd;
   }
@@ -27,6 +32,29 @@ int open_regular_file(const std::string& path) {
     return -1;
   }
   return fd;
+}
+
+} // namespace
+
+int open_regular_file(const std::string& path) {
+  return only_regular_file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+}
+
+int open_regular_file_in(const opened_folder& folder, const std::string& name) {
+  return only_regular_file(
+      ::openat(folder.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+}
+
+int open_regular_file_without_foreign_links(const std::string& path) {
+  // The links read here lead to the file; the folder is then opened anew and the file in it, so
+  // that a link put on the way since is followed only when it may be.
+  const auto resolution = resolve_links(path);
+  if (!resolution.path) {
+    return -1;
+  }
+  std::string name;
+  const auto opening = open_folder_of(*resolution.path, name);
+  return opening.folder ? open_regular_file_in(*opening.folder, name) : -1;
 }
 
 bool read_chunks(int fd, const std::function<bool(std::string_view)>& chunk) {

@@ -1,5 +1,6 @@
 #include "libhbd.h"
 #include "support/files.hpp"
+#include "support/link_swapper.hpp"
 #include "support/log_capture.hpp"
 #include "support/permission_checks.hpp"
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,4 +235,39 @@ TEST_F(libhbd_complex_modifications_assets_manager_test, the_superuser_erases_no
   EXPECT_EQ(log.texts(), std::vector<std::string>({"failed to erase " + (assets_directory() / "a.json").string() +
                                                    ": " + assets_directory().string() +
                                                    " is a symbolic link of another user, which is not followed"}));
+}
+
+// As under "sudo -E", while the owner of the home swaps the assets folder for a link of theirs to the
+// superuser's own folder and back again and again: an erase removes the file from the folder it
+// opened, never one of the superuser's files of the same name.
+TEST_F(libhbd_complex_modifications_assets_manager_test,
+       the_superuser_erases_nothing_through_a_folder_swapped_for_a_link) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "acting as another user needs the superuser";
+  }
+  const auto roots = user_directory() / "roots";
+  std::filesystem::create_directory(roots);
+  hbd_test::write_file(roots / "a.json", "the superuser's");
+  hbd_test::write_file(roots / "b.json", "the superuser's");
+  ASSERT_EQ(::chmod(roots.c_str(), 0700), 0);
+  libhbd_complex_modifications_assets_manager_reload();
+  ASSERT_STREQ(libhbd_complex_modifications_assets_manager_get_file_title(0), "A user");
+  // The user's folder as it is, whatever its name leads to: the file erased is put back through it.
+  const int assets = ::open(assets_directory().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(assets, 0);
+
+  hbd_test::log_capture capture;
+  {
+    hbd_test::link_swapper swapper(assets_directory(), roots, std::chrono::milliseconds(2000));
+    while (swapper.swapping()) {
+      const int file = ::openat(assets, "a.json", O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      ASSERT_GE(file, 0);
+      ::close(file);
+      libhbd_complex_modifications_assets_manager_erase_file(0);
+    }
+    EXPECT_TRUE(swapper.finished());
+  }
+  ::close(assets);
+  EXPECT_EQ(hbd_test::entry_contents(roots),
+            (std::map<std::string, std::string>{{"a.json", "the superuser's"}, {"b.json", "the superuser's"}}));
 }

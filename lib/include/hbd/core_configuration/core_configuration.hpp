@@ -73,7 +73,8 @@ public:
   void select_profile(std::size_t index);
 
   // Copies the user configuration file to today's backup unless that backup exists. The backup's
-  // file name when this call made it.
+  // file name when this call made it. Backups and kept-aside copies are made, listed and removed in
+  // the backups folder as opened, through no link of another user.
   std::optional<std::string> make_backup_file();
   // Leaves the 20 backups with the greatest names and the 20 newest changed files kept aside, and
   // removes the temporary files of copies into the backups folder that were killed part way. Names

@@ -42,20 +42,26 @@ using platform::files::read_regular_file;
 // take its place (the folder takes no new file, the temporary name is too long, the folder is
 // sticky, the owner cannot be given to the copy), the destination is rewritten in place. The source
 // is opened as read_regular_file opens it: never waited on, and refused (errno EINVAL) when it is
-// no regular file. False when anything failed.
+// no regular file. Both ways follow only the links of the effective user and of root (errno EACCES
+// at another user's link), each is walked once and its folder opened, and the files are made,
+// renamed and removed in the folders opened: a component swapped for a link meanwhile leads nowhere
+// else. False when anything failed.
 bool copy(const std::string& source, const std::string& destination);
 
-// Copies the source's bytes to a new file at the destination with exactly `mode`. An existing
-// destination is never replaced, not even one that appears during the copy (false, errno EEXIST).
-// A source that is no regular file is refused as copy refuses it. True once the copy has its name:
-// the file is on the disk then, and so is its entry in the folder unless the folder cannot be synced
-// (no read permission, a file system without folder syncs).
-bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode);
+// Copies the source's bytes, at most `max_size` of them (errno EFBIG for a larger source), to a new
+// file `name` of the opened folder with exactly `mode`. An existing file of that name is never
+// replaced, not even one that appears during the copy (false, errno EEXIST). The source is opened as
+// copy opens it. True once the copy has its name: the file is on the disk then, and so is its entry
+// in the folder unless the folder cannot be synced (no read permission, a file system without folder
+// syncs).
+bool copy_to_new_file(const std::string& source, const platform::files::opened_folder& folder, const std::string& name,
+                      std::uint16_t mode, std::size_t max_size);
 
 using platform::files::folder_making;
 using platform::files::folder_opening;
 using platform::files::foreign_link_on;
 using platform::files::open_folder;
+using platform::files::open_folder_of;
 using platform::files::opened_folder;
 using platform::files::resolve_links;
 using platform::files::sync_after_rename;

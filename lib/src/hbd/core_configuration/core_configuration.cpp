@@ -67,6 +67,30 @@ bool dangling_link(const std::string& path) {
          errno == ENOENT;
 }
 
+// The names of the folder's entries that match the pattern, as glob1 would find them.
+std::vector<std::filesystem::path> matching(const std::vector<std::string>& names, std::string_view pattern) {
+  const glob::name_pattern compiled(pattern);
+  std::vector<std::filesystem::path> matches;
+  for (const auto& name : names) {
+    if (!name.starts_with('.') && compiled.matches(name)) {
+      matches.emplace_back(name);
+    }
+  }
+  return matches;
+}
+
+// The backups folder, opened with a link of another user on its way refused: its copies are made,
+// listed and removed in the folder opened, never again by its name.
+zunto::filesystem::folder_opening open_backups_folder(const std::optional<zunto::filesystem::folder_making>& making) {
+  const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
+  if (directory.empty()) {
+    zunto::filesystem::folder_opening none;
+    none.error = errno = ENOENT;
+    return none;
+  }
+  return zunto::filesystem::open_folder(directory.string(), making);
+}
+
 // Keeps the process from being ended suddenly for as long as it lives.
 class scoped_sudden_termination_disabled final {
 public:
@@ -314,18 +338,19 @@ std::optional<std::string> core_configuration::keep_changed_file_aside(const std
   // Someone else wrote the file since this model read it (or found none, or came from another
   // file): those bytes are the user's and are kept under a name of their own.
   const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
-  (void)zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0700);
+  const auto opening = open_backups_folder(zunto::filesystem::folder_making{0700});
   const auto date_time = backup_names::local_date_time(std::time(nullptr));
   std::vector<std::string> existing;
-  for (const auto& name : glob::glob1(directory, "hobbard_" + date_time + "_changed*.json", false)) {
+  for (const auto& name : matching(opening.folder ? opening.folder->names() : std::vector<std::string>(),
+                                   "hobbard_" + date_time + "_changed*.json")) {
     existing.push_back(name.filename().string());
   }
-  int error = 0;
+  int error = opening.error;
   // A name taken meanwhile (another writer's copy of the same second) moves this one above it.
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; opening.folder && attempt < 100; ++attempt) {
     auto name = backup_names::next_changed_copy(date_time, existing);
     const auto kept_path = (directory / name).string();
-    if (zunto::filesystem::copy_to_new_file(file_path, kept_path, 0600)) {
+    if (zunto::filesystem::copy_to_new_file(file_path, *opening.folder, name, 0600, maximum_file_size)) {
       logger::get_logger()->warn("{0} was changed since it was read; the changed file is kept as {1}", file_path,
                                  kept_path);
       return name;
@@ -352,39 +377,36 @@ std::optional<std::string> core_configuration::make_backup_file() {
   if (file_path.empty() || ::stat(file_path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return std::nullopt;
   }
-
-  const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
-  if (directory.empty()) {
+  const auto opening = open_backups_folder(zunto::filesystem::folder_making{0700});
+  if (!opening.folder) {
     return std::nullopt;
   }
-  (void)zunto::filesystem::create_directory_with_intermediate_directories(directory.string(), 0700);
 
   // Never over an existing backup: the first copy of the day is the one kept.
   auto name = backup_names::daily_backup(backup_names::local_date_time(std::time(nullptr)));
-  const auto backup_path = directory / name;
-  if (::lstat(backup_path.c_str(), &status) != 0 &&
-      zunto::filesystem::copy_to_new_file(file_path.string(), backup_path.string(), 0600)) {
+  if (zunto::filesystem::copy_to_new_file(file_path.string(), *opening.folder, name, 0600, maximum_file_size)) {
     return name;
   }
   return std::nullopt;
 }
 
 void core_configuration::remove_old_backup_files(std::span<const std::string> made) {
-  const auto& directory = constants::get_user_core_configuration_automatic_backups_directory();
-  if (directory.empty()) {
+  const auto opening = open_backups_folder(std::nullopt);
+  if (!opening.folder) {
     return;
   }
+  const auto& folder = *opening.folder;
 
   // Copies into this folder (today's backup, a changed file kept aside) that a kill cut short.
   const glob::name_pattern copies("hobbard_*.json");
-  zunto::filesystem::remove_stale_temporary_files(directory.string(),
-                                                  [&](std::string_view name) { return copies.matches(name); });
+  zunto::filesystem::remove_stale_temporary_files(folder, [&](std::string_view name) { return copies.matches(name); });
 
   // Only the name is a pattern: characters such as "[" in the user's folder names stay literal.
   const auto now = backup_names::local_date_time(std::time(nullptr));
-  const auto names = [&](const std::string& pattern) {
+  const auto listed = folder.names();
+  const auto names = [&](std::string_view pattern) {
     std::vector<std::string> result;
-    for (const auto& path : glob::glob1(directory, pattern, false)) {
+    for (const auto& path : matching(listed, pattern)) {
       result.push_back(path.filename().string());
     }
     return result;
@@ -394,8 +416,7 @@ void core_configuration::remove_old_backup_files(std::span<const std::string> ma
   removed.insert(removed.end(), std::make_move_iterator(changed.begin()), std::make_move_iterator(changed.end()));
   // A file that cannot be removed stays.
   for (const auto& name : removed) {
-    std::error_code ignored;
-    std::filesystem::remove(directory / name, ignored);
+    ::unlinkat(folder.fd(), name.c_str(), 0);
   }
 }
 

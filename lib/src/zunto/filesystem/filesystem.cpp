@@ -22,8 +22,9 @@ bool copy_content(int from, int to) {
   return platform::files::read_chunks(from, [to](std::string_view piece) { return write_all(to, piece); });
 }
 
-scoped_descriptor open_regular_file(const std::string& path) {
-  return scoped_descriptor(platform::files::open_regular_file(path));
+// The way to a source is walked once, following only the links of this user and of root.
+scoped_descriptor open_source(const std::string& path) {
+  return scoped_descriptor(platform::files::open_regular_file_without_foreign_links(path));
 }
 
 // The process's umask, read without setting it: umask() would change it for every thread meanwhile.
@@ -45,19 +46,23 @@ mode_t current_umask() {
 // Where the folder takes no file of ours, or no name as long as the temporary file's.
 bool temporary_file_refused(int error) { return error == EACCES || error == EPERM || error == ENAMETOOLONG; }
 
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Where no file of ours can take the destination's place, the destination itself is rewritten: a
 // failure may then leave it cut short. Copying a file onto itself leaves it as it is.
-bool copy_in_place(int from, const std::string& destination) {
+bool copy_in_place(int from, const opened_folder& folder, const std::string& name) {
   if (::lseek(from, 0, SEEK_SET) != 0) {
     return false;
   }
   struct stat source_status {};
   struct stat destination_status {};
-  if (::fstat(from, &source_status) == 0 && ::stat(destination.c_str(), &destination_status) == 0 &&
-      source_status.st_dev == destination_status.st_dev && source_status.st_ino == destination_status.st_ino) {
+  if (::fstat(from, &source_status) == 0 &&
+      ::fstatat(folder.fd(), name.c_str(), &destination_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+      same_file(source_status, destination_status)) {
     return true;
   }
-  scoped_descriptor to(::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+  scoped_descriptor to(
+      ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666));
   if (!to || ::fstat(to.get(), &destination_status) != 0) {
     return false;
   }
@@ -71,9 +76,39 @@ bool copy_in_place(int from, const std::string& destination) {
 
 // The new name is in place: a folder that cannot be synced (no read permission, a file system
 // without folder syncs) leaves it there, so the copy has succeeded.
-bool synced_in_place(const std::string& destination) {
-  (void)sync_directory(parent_directory(destination));
+bool synced_in_place(const opened_folder& folder) {
+  (void)folder.sync();
   return true;
+}
+
+// Nor hard links (FAT, many FUSE folders): the copy finished beside is written again to a file made
+// under its name with O_EXCL, so that nothing there is replaced. Only a kill part way leaves it short;
+// a failure removes it.
+bool copy_to_excluded_name(const opened_folder& folder, const std::string& temporary_name, const std::string& name,
+                           std::uint16_t mode) {
+  const scoped_descriptor from(
+      ::openat(folder.fd(), temporary_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!from) {
+    return false;
+  }
+  scoped_descriptor to(
+      ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+  if (!to) {
+    return false;
+  }
+  struct stat made {};
+  const bool identified = ::fstat(to.get(), &made) == 0;
+  bool ok = identified && copy_content(from.get(), to.get()) && ::fchmod(to.get(), mode) == 0 && ::fsync(to.get()) == 0;
+  ok = to.reset() && ok;
+  if (!ok) {
+    const int error = errno;
+    if (struct stat named{}; identified && ::fstatat(folder.fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             same_file(made, named)) {
+      ::unlinkat(folder.fd(), name.c_str(), 0);
+    }
+    errno = error;
+  }
+  return ok;
 }
 
 } // namespace
@@ -102,45 +137,55 @@ bool create_directory_with_intermediate_directories(const std::string& path, std
 }
 
 bool copy(const std::string& source, const std::string& destination) {
-  const auto from = open_regular_file(source);
+  const auto from = open_source(source);
   if (!from) {
     return false;
   }
-  // A link stays a link: the file it names gets the bytes.
-  const auto target = resolve_symbolic_links(destination);
-  if (!target) {
-    errno = ELOOP;
+  // A link stays a link: the file it names gets the bytes. Its folder is then opened and the file
+  // made, replaced or rewritten in it, so a link put on the way since leads nowhere else.
+  const auto target = resolve_links(destination);
+  if (!target.path) {
     return false;
   }
+  std::string name;
+  const auto opening = open_folder_of(*target.path, name);
+  if (!opening.folder) {
+    return false;
+  }
+  const auto& folder = *opening.folder;
 
   // The copy is the copier's alone until it has its final owner and mode: another user who opened
   // it while it is written would read the content.
-  auto [to, lock, temporary_path] = temporary_file::create_beside(*target, 0600);
+  auto [to, lock, temporary_name] = temporary_file::create_in(folder, name, 0600);
   if (!to) {
-    return temporary_file_refused(errno) && copy_in_place(from.get(), *target);
+    return temporary_file_refused(errno) && copy_in_place(from.get(), folder, name);
   }
   // Given to another user, the copy is beyond this process's removal in a sticky folder (without
   // CAP_FOWNER): it is taken back first, so a failed copy leaves nothing beside the destination.
-  const auto remove_temporary = [&, &lock = lock, &temporary_path = temporary_path] {
-    if (::unlink(temporary_path.c_str()) != 0 && errno == EPERM && lock &&
+  const auto remove_temporary = [&, &lock = lock, &temporary_name = temporary_name] {
+    if (::unlinkat(folder.fd(), temporary_name.c_str(), 0) != 0 && errno == EPERM && lock &&
         ::fchown(lock.get(), ::geteuid(), ::getegid()) == 0) {
-      ::unlink(temporary_path.c_str());
+      ::unlinkat(folder.fd(), temporary_name.c_str(), 0);
     }
   };
   const auto write_in_place = [&] {
     remove_temporary();
-    return copy_in_place(from.get(), *target);
+    return copy_in_place(from.get(), folder, name);
   };
 
   // The copy takes the place of an existing destination with its owner and mode, as a rewrite would
   // keep them; an owner this process cannot give the copy (another user's file) is kept by writing
   // in place. The content goes first, then the owner, then the mode: a write without CAP_FSETID and
   // a change of owner each clear the set-user-ID and set-group-ID bits. A new destination gets the
-  // mode a file made in its place would have.
+  // mode a file made in its place would have. A link that took the name since it was resolved lends
+  // the copy nothing.
   bool ok = copy_content(from.get(), to.get());
-  if (struct stat existing{}; ok && ::stat(target->c_str(), &existing) == 0) {
+  if (struct stat existing{}; ok && ::fstatat(folder.fd(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     struct stat made {};
-    if (::fstat(to.get(), &made) != 0) {
+    if (S_ISLNK(existing.st_mode)) {
+      errno = ELOOP;
+      ok = false;
+    } else if (::fstat(to.get(), &made) != 0) {
       ok = false;
     } else if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
                ::fchown(to.get(), existing.st_uid, existing.st_gid) != 0) {
@@ -153,7 +198,7 @@ bool copy(const std::string& source, const std::string& destination) {
   }
   ok = ok && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;
-  if (ok && ::rename(temporary_path.c_str(), target->c_str()) != 0) {
+  if (ok && ::renameat(folder.fd(), temporary_name.c_str(), folder.fd(), name.c_str()) != 0) {
     // A sticky folder lets only the owner replace a file that others may still rewrite.
     if (errno == EPERM) {
       return write_in_place();
@@ -161,47 +206,66 @@ bool copy(const std::string& source, const std::string& destination) {
     ok = false;
   }
   if (!ok) {
+    const int error = errno;
     remove_temporary();
+    errno = error;
   }
   return ok;
 }
 
-bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode) {
-  const auto from = open_regular_file(source);
+bool copy_to_new_file(const std::string& source, const opened_folder& folder, const std::string& name,
+                      std::uint16_t mode, std::size_t max_size) {
+  const auto from = open_source(source);
   if (!from) {
     return false;
   }
   struct stat existing {};
-  if (::lstat(destination.c_str(), &existing) == 0) {
+  if (::fstatat(folder.fd(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return false;
   }
 
-  auto [to, lock, temporary_path] = temporary_file::create_beside(destination, mode);
+  auto [to, lock, temporary_name] = temporary_file::create_in(folder, name, mode);
   if (!to) {
     return false;
   }
+  // Nothing past the bound is written: a source far larger than it was when checked (a sparse file
+  // claims any size) would fill the disk.
+  std::size_t size = 0;
+  const auto bounded_copy = [&size, max_size, to_fd = to.get()](std::string_view piece) {
+    size += piece.size();
+    if (size > max_size) {
+      errno = EFBIG;
+      return false;
+    }
+    return write_all(to_fd, piece);
+  };
   // The umask may have taken bits away at creation.
-  bool ok = copy_content(from.get(), to.get()) && ::fchmod(to.get(), mode) == 0 && ::fsync(to.get()) == 0;
+  bool ok =
+      platform::files::read_chunks(from.get(), bounded_copy) && ::fchmod(to.get(), mode) == 0 && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;
   int error = errno;
   if (ok) {
     // The final step refuses to replace: a destination made meanwhile by another process stays.
-    if (::renameat2(AT_FDCWD, temporary_path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
-      return synced_in_place(destination);
+    if (::renameat2(folder.fd(), temporary_name.c_str(), folder.fd(), name.c_str(), RENAME_NOREPLACE) == 0) {
+      return synced_in_place(folder);
     }
     error = errno;
     // File systems without that kind of rename: a hard link fails the same way on an existing name.
     if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
-      ok = ::link(temporary_path.c_str(), destination.c_str()) == 0;
+      ok = ::linkat(folder.fd(), temporary_name.c_str(), folder.fd(), name.c_str(), 0) == 0;
       error = errno;
+      if (!ok && (error == EPERM || error == ENOTSUP || error == ENOSYS)) {
+        ok = copy_to_excluded_name(folder, temporary_name, name, mode);
+        error = errno;
+      }
     } else {
       ok = false;
     }
   }
-  ::unlink(temporary_path.c_str());
+  ::unlinkat(folder.fd(), temporary_name.c_str(), 0);
   if (ok) {
-    return synced_in_place(destination);
+    return synced_in_place(folder);
   }
   errno = error;
   return false;

@@ -34,6 +34,9 @@ public:
   // Syncs the folder, so that a rename into it survives a power cut. True also where the file system
   // cannot sync a folder; false, with errno set, otherwise (one that cannot be read, for instance).
   bool sync() const;
+  // The names of its entries, "." and ".." left out, in listing order: what could be read of them
+  // (none, with errno set, from a folder that cannot be read).
+  std::vector<std::string> names() const;
 
 private:
   int fd_;
@@ -70,6 +73,10 @@ struct folder_opening final {
 // Nothing is made before every existing component was passed.
 folder_opening open_folder(const std::string& path, const std::optional<folder_making>& making = std::nullopt,
                            const opened_folder* beneath = nullptr);
+
+// Opens the folder of the file at `path`, as open_folder opens it, and tells the file's name in it
+// (the last component, a trailing "/" ignored; "." for a path that names no file in a folder).
+folder_opening open_folder_of(const std::string& path, std::string& name);
 
 // After a rename into the folder opened: syncs it and each folder in which one was made for it,
 // innermost first, so that neither the rename nor a new folder is lost to a power cut. The new file

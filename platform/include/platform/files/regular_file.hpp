@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/files/opened_folder.hpp"
+
 #include <cstddef>
 #include <functional>
 #include <limits>
@@ -15,6 +17,15 @@ namespace platform::files {
 // anything but a regular file (errno EINVAL): reading such a thing could wait or never end.
 // The descriptor, which the caller closes, or -1 with errno set.
 int open_regular_file(const std::string& path);
+
+// As open_regular_file, the file `name` of an opened folder, and never through a link at that name
+// (errno ELOOP): whatever took the name of the file meant leads nowhere else.
+int open_regular_file_in(const opened_folder& folder, const std::string& name);
+
+// As open_regular_file, the way to the file taken as links.hpp and opened_folder.hpp take it: only the
+// links of the effective user and of root lead on, the file's own included (errno EACCES at another
+// user's), and a component swapped for a link after they were read leads nowhere else.
+int open_regular_file_without_foreign_links(const std::string& path);
 
 // Hands what the descriptor holds, to its end, to `chunk` a piece at a time, going on after short and
 // interrupted reads. False, with errno set, when a read failed or `chunk` answered false.

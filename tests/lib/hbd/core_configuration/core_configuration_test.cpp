@@ -5,18 +5,21 @@
 #include "platform/process_info/process_info.hpp"
 #include "support/environment_guard.hpp"
 #include "support/files.hpp"
+#include "support/link_swapper.hpp"
 #include "support/log_capture.hpp"
 #include "support/permission_checks.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/wall_clock.hpp"
 #include "support/watchdog.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -633,6 +636,63 @@ TEST_F(core_configuration_test, the_superuser_follows_no_link_of_another_user_to
     EXPECT_EQ(read_file(roots_file), "");
     EXPECT_EQ(hbd_test::mode_of(roots_file), 0644u);
     EXPECT_EQ(hbd_test::mode_of(roots), 0755u);
+  }
+}
+
+// As under "sudo -E", while the owner of the home swaps the backups folder for a link of theirs and
+// back again and again: the superuser's saves make, list, keep aside and prune copies in the backups
+// folder they opened, never in the folder the link leads to, be it the superuser's own or a third
+// user's backups.
+TEST_F(core_configuration_test, the_superuser_saves_nothing_through_a_backups_folder_swapped_for_a_link) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "acting as another user needs the superuser";
+  }
+  const struct {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+  } cases[] = {
+      {"the superuser's own folder", 0, 0700},
+      {"a third user's backups", hbd_test::another_user - 1, 0700},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_user_configuration();
+    const auto target = directory_.path() / "target";
+    fs::remove_all(target);
+    fs::create_directories(target);
+    // More than pruning leaves, of both kinds, and what copies killed part way would leave.
+    for (int day = 1; day <= 25; ++day) {
+      write_file(target / fmt::format("hobbard_200001{0:02d}.json", day), "theirs");
+      write_file(target / fmt::format("hobbard_20000101_1200{0:02d}_changed.json", day), "theirs");
+    }
+    write_file(hbd_test::stale_temporary_file(target / "hobbard_20000101.json"), "theirs");
+    ASSERT_EQ(::chown(target.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    const auto before = hbd_test::entry_contents(target);
+    write_user_file(R"({"profiles": [{"name": "user"}]})");
+    fs::create_directories(backups_directory());
+
+    hbd_test::log_capture capture;
+    const auto other_file = write_temporary_file("{}").string();
+    std::size_t saves = 0;
+    {
+      hbd_test::link_swapper swapper(backups_directory(), target, std::chrono::milliseconds(2500));
+      while (swapper.swapping()) {
+        // Read from another file, the model finds the user's file changed and keeps it aside.
+        core_configuration configuration(other_file, uid_);
+        try {
+          configuration.sync_save_to_file();
+          ++saves;
+        } catch (const std::runtime_error&) {
+          // Refused while the link stood there at the check.
+        }
+      }
+      ASSERT_TRUE(swapper.finished());
+    }
+    EXPECT_GT(saves, 0u);
+    EXPECT_EQ(hbd_test::entry_contents(target), before);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(backups_directory())));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/before_lock.hpp"
 #include "support/files.hpp"
+#include "support/link_swapper.hpp"
 #include "support/permission_checks.hpp"
 #include "support/sync_recorder.hpp"
 #include "support/temporary_directory.hpp"
@@ -15,10 +16,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -34,6 +40,14 @@ std::size_t entry_count(const std::filesystem::path& directory) {
     ++count;
   }
   return count;
+}
+
+// copy_to_new_file into the folder of `destination`, opened here, with no bound on the size.
+bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode) {
+  std::string name;
+  const auto opening = zunto::filesystem::open_folder_of(destination, name);
+  return opening.folder && zunto::filesystem::copy_to_new_file(source, *opening.folder, name, mode,
+                                                               std::numeric_limits<std::size_t>::max());
 }
 
 } // namespace
@@ -364,10 +378,10 @@ TEST(filesystem, copy_to_new_file_makes_a_file_of_exactly_the_mode_and_never_rep
   write_file(source, "the bytes");
 
   const auto fresh = directory.path() / "fresh";
-  ASSERT_TRUE(zunto::filesystem::copy_to_new_file(source.string(), fresh.string(), 0600));
+  ASSERT_TRUE(copy_to_new_file(source.string(), fresh.string(), 0600));
   EXPECT_EQ(read_file(fresh), "the bytes");
   EXPECT_EQ(mode_of(fresh), 0600u);
-  ASSERT_TRUE(zunto::filesystem::copy_to_new_file(source.string(), (directory.path() / "open").string(), 0644));
+  ASSERT_TRUE(copy_to_new_file(source.string(), (directory.path() / "open").string(), 0644));
   EXPECT_EQ(mode_of(directory.path() / "open"), 0644u);
 
   const auto existing = directory.path() / "existing";
@@ -377,14 +391,13 @@ TEST(filesystem, copy_to_new_file_makes_a_file_of_exactly_the_mode_and_never_rep
   for (const auto& destination : {fresh, existing, dangling}) {
     SCOPED_TRACE(destination);
     errno = 0;
-    EXPECT_FALSE(zunto::filesystem::copy_to_new_file(source.string(), destination.string(), 0600));
+    EXPECT_FALSE(copy_to_new_file(source.string(), destination.string(), 0600));
     EXPECT_EQ(errno, EEXIST);
   }
   EXPECT_EQ(read_file(fresh), "the bytes");
   EXPECT_EQ(read_file(existing), "older");
   EXPECT_FALSE(std::filesystem::exists(directory.path() / "nowhere"));
-  EXPECT_FALSE(zunto::filesystem::copy_to_new_file((directory.path() / "missing").string(),
-                                                   (directory.path() / "other").string(), 0600));
+  EXPECT_FALSE(copy_to_new_file((directory.path() / "missing").string(), (directory.path() / "other").string(), 0600));
   EXPECT_EQ(entry_count(directory.path()), 5u); // no temporary file left behind
 }
 
@@ -399,7 +412,7 @@ TEST(filesystem, copy_to_new_file_never_replaces_a_file_made_while_it_copies) {
     const hbd_test::before_lock meanwhile(destination.string() + ".tmp.",
                                           [&](const std::string&) { write_file(destination, "theirs"); });
     errno = 0;
-    EXPECT_FALSE(zunto::filesystem::copy_to_new_file(source.string(), destination.string(), 0600));
+    EXPECT_FALSE(copy_to_new_file(source.string(), destination.string(), 0600));
     EXPECT_EQ(errno, EEXIST);
   }
   EXPECT_EQ(read_file(destination), "theirs");
@@ -415,7 +428,7 @@ TEST(filesystem, copy_to_new_file_syncs_the_file_then_puts_it_in_place_then_sync
   const auto destination = directory.path() / "backup";
 
   const hbd_test::sync_recorder recorder;
-  ASSERT_TRUE(zunto::filesystem::copy_to_new_file(source.string(), destination.string(), 0600));
+  ASSERT_TRUE(copy_to_new_file(source.string(), destination.string(), 0600));
   const auto copy = hbd_test::identity_of(destination.c_str());
   EXPECT_EQ(recorder.steps(), (std::vector{hbd_test::synced_step(copy), hbd_test::renamed_step(copy),
                                            hbd_test::synced_step(hbd_test::identity_of(directory.path().c_str()))}));
@@ -438,10 +451,38 @@ TEST(filesystem_death_test, copy_to_new_file_in_a_folder_that_cannot_be_synced_s
       std::exit(3);
     }
     const auto destination = folder / "backup";
-    const bool copied = zunto::filesystem::copy_to_new_file(source.string(), destination.string(), 0600);
+    const bool copied = copy_to_new_file(source.string(), destination.string(), 0600);
     std::exit(copied && read_file(destination) == "the bytes" ? 0 : 1);
   };
   EXPECT_EXIT(check(), testing::ExitedWithCode(0), "") << "1: the copy failed, 3: no setup";
+}
+
+// A file system with neither a rename that refuses to replace nor hard links (a FUSE folder, FAT)
+// still takes the copy, once, under its name and mode; a file already there still stays.
+TEST(filesystem_death_test, copy_to_new_file_works_without_renames_that_refuse_to_replace_and_hard_links) {
+  for (const int link_error : {EPERM, EOPNOTSUPP, ENOSYS}) {
+    SCOPED_TRACE(link_error);
+    const auto check = [link_error] {
+      hbd_test::temporary_directory directory;
+      const auto source = directory.path() / "source";
+      write_file(source, "the bytes");
+      write_file(directory.path() / "existing", "older");
+      hbd_test::refuse_system_calls({__NR_renameat2}, EINVAL);
+      hbd_test::refuse_system_calls({__NR_linkat, __NR_link}, link_error);
+      const bool copied = copy_to_new_file(source.string(), (directory.path() / "backup").string(), 0640);
+      errno = 0;
+      const bool replaced = copy_to_new_file(source.string(), (directory.path() / "existing").string(), 0600);
+      const bool refused = !replaced && errno == EEXIST;
+      std::exit(!copied || read_file(directory.path() / "backup") != "the bytes" ||
+                        mode_of(directory.path() / "backup") != 0640u
+                    ? 1
+                : !refused || read_file(directory.path() / "existing") != "older" ? 2
+                : entry_count(directory.path()) != 3                              ? 4
+                                                                                  : 0);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "")
+        << "1: no copy, 2: the existing file replaced, 3: no setup, 4: a temporary file left";
+  }
 }
 
 TEST(filesystem, copies_refuse_a_source_that_is_no_regular_file_without_waiting_on_it) {
@@ -461,7 +502,7 @@ TEST(filesystem, copies_refuse_a_source_that_is_no_regular_file_without_waiting_
     EXPECT_FALSE(zunto::filesystem::copy(source.string(), destination.string()));
     EXPECT_EQ(errno, EINVAL);
     errno = 0;
-    EXPECT_FALSE(zunto::filesystem::copy_to_new_file(source.string(), (directory.path() / "new").string(), 0600));
+    EXPECT_FALSE(copy_to_new_file(source.string(), (directory.path() / "new").string(), 0600));
     EXPECT_EQ(errno, EINVAL);
   }
   EXPECT_EQ(read_file(destination), "old");
@@ -590,4 +631,93 @@ TEST(filesystem, read_all_reads_to_the_end_and_refuses_more_than_the_limit) {
   EXPECT_EQ(zunto::filesystem::read_all(pipe_ends[0], 5), std::nullopt);
   EXPECT_EQ(errno, EFBIG);
   ::close(pipe_ends[0]);
+}
+
+// As under "sudo -E": links another user made lead a copy of the superuser's neither to nor from the
+// superuser's own files, wherever they stand on the way.
+TEST(filesystem, copies_follow_no_link_of_another_user) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "giving a link to another user needs the superuser";
+  }
+  const struct {
+    const char* name;
+    const char* link; // another user's
+    const char* leads_to;
+    const char* source;
+    const char* destination;
+  } cases[] = {
+      {"the source", "home/file", "roots/file", "home/file", "copy"},
+      {"the source's folder", "home/data", "roots", "home/data/file", "copy"},
+      {"the destination", "home/file", "roots/file", "source", "home/file"},
+      {"the destination's folder", "home/data", "roots", "source", "home/data/file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hbd_test::temporary_directory directory;
+    const auto roots = directory.path() / "roots";
+    std::filesystem::create_directories(roots);
+    std::filesystem::create_directories(directory.path() / "home");
+    write_file(roots / "file", "the superuser's");
+    write_file(directory.path() / "source", "theirs");
+    const auto link = directory.path() / c.link;
+    std::filesystem::create_symlink(directory.path() / c.leads_to, link);
+    ASSERT_EQ(::lchown(link.c_str(), hbd_test::another_user, hbd_test::another_group), 0);
+    const auto source = (directory.path() / c.source).string();
+
+    errno = 0;
+    EXPECT_FALSE(zunto::filesystem::copy(source, (directory.path() / c.destination).string()));
+    EXPECT_EQ(errno, EACCES);
+    if (std::string_view(c.source) != "source") {
+      errno = 0;
+      EXPECT_FALSE(copy_to_new_file(source, (directory.path() / "copy").string(), 0600));
+      EXPECT_EQ(errno, EACCES);
+    }
+    EXPECT_EQ(hbd_test::entry_contents(roots), (std::map<std::string, std::string>{{"file", "the superuser's"}}));
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "copy"));
+  }
+}
+
+// As under "sudo -E", while the owner of a home swaps a folder of theirs for a link of theirs to the
+// superuser's own folder and back again and again: a copy of the superuser's reads from and writes
+// to the folder it opened, never the superuser's files of the same name.
+TEST(filesystem, copies_go_through_no_folder_swapped_for_a_link_of_another_user) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "acting as another user needs the superuser";
+  }
+  const struct {
+    const char* name;
+    const char* source;
+    const char* destination;
+  } cases[] = {
+      {"the source's folder", "home/data/file", "copy"},
+      {"the destination's folder", "source", "home/data/file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hbd_test::temporary_directory directory;
+    const auto roots = directory.path() / "roots";
+    const auto data = directory.path() / "home/data";
+    std::filesystem::create_directories(roots);
+    std::filesystem::create_directories(data);
+    write_file(roots / "file", "the superuser's");
+    write_file(data / "file", "theirs");
+    write_file(directory.path() / "source", "theirs");
+    write_file(directory.path() / "copy", "theirs");
+    const auto source = (directory.path() / c.source).string();
+    const auto destination = (directory.path() / c.destination).string();
+
+    std::size_t leaks = 0;
+    {
+      hbd_test::link_swapper swapper(data, roots, std::chrono::milliseconds(2000));
+      while (swapper.swapping()) {
+        (void)zunto::filesystem::copy(source, destination);
+        if (std::string_view(c.destination) == "copy" && read_file(destination) != "theirs") {
+          ++leaks;
+        }
+      }
+      EXPECT_TRUE(swapper.finished());
+    }
+    EXPECT_EQ(leaks, 0u);
+    EXPECT_EQ(hbd_test::entry_contents(roots), (std::map<std::string, std::string>{{"file", "the superuser's"}}));
+  }
 }
