@@ -1,7 +1,7 @@
 #pragma once
 
 // GLib's own declaration, so that including this header needs no GLib headers.
-typedef struct _GMainContext GMainContext; // NOLINT(modernize-use-using)
+typedef struct _GMainContext GMainContext; // NOLINT(modernize-use-using,bugprone-reserved-identifier)
 
 namespace grellan {
 
