@@ -55,10 +55,11 @@ std::map<qint64, std::string> selectionsByProcess(grellan::AccessibilityTree& tr
   return selections;
 }
 
-// The same, asked on a thread of its own as the accessibility thread asks: the thread that starts AT-SPI
-// keeps its own context as GLib's default.
-std::map<qint64, std::string> selectionsOnOwnThread(grellan::AccessibilityTree& tree) {
-  return std::async(std::launch::async, [&tree] { return selectionsByProcess(tree); }).get();
+// Runs `work` on a thread of its own, as the accessibility thread asks a tree: the thread that starts
+// AT-SPI keeps its own context as GLib's default, which this one, running Qt's loop, must not.
+template <typename Work>
+auto onOwnThread(Work work) {
+  return std::async(std::launch::async, std::move(work)).get();
 }
 
 // The stand-in installed as the process's tree, asked on the accessibility thread.
@@ -112,7 +113,7 @@ TEST(AtspiTree, the_focus_is_looked_for_in_active_windows_only) {
   ASSERT_TRUE(bus.registerService("org.a11y.Bus"));
   auto tree = grellan::AccessibilityTree::atspi(GRELLAN_DESKTOP_ATSPI);
   const std::map<qint64, std::string> expected = {{100, "no focus"}, {200, "hello\nworld"}};
-  EXPECT_EQ(selectionsOnOwnThread(*tree), expected);
+  EXPECT_EQ(onOwnThread([&tree] { return selectionsByProcess(*tree); }), expected);
   bus.unregisterService("org.a11y.Bus");
 }
 
@@ -171,7 +172,7 @@ TEST(AtspiTree, the_focus_search_in_a_large_slow_tree_ends_at_its_deadline) {
   standIn.addLargeTree(20000, 2000);
   auto tree = grellan::AccessibilityTree::atspi(GRELLAN_DESKTOP_ATSPI);
   const std::map<qint64, std::string> expected = {{100, "no focus"}, {200, "hello\nworld"}, {300, "no focus"}};
-  EXPECT_EQ(selectionsOnOwnThread(*tree), expected);
+  EXPECT_EQ(onOwnThread([&tree] { return selectionsByProcess(*tree); }), expected);
   EXPECT_GT(standIn.largeTreeCalls(), 0);
   EXPECT_LT(standIn.largeTreeCalls(), 1000);
   standIn.addLargeTree(0, 0);
@@ -200,8 +201,7 @@ TEST(AtspiTree, an_accessibility_bus_that_cannot_be_reached_gives_no_value) {
   const hbd_test::environment_guard address("AT_SPI_BUS_ADDRESS");
   setenv("AT_SPI_BUS_ADDRESS", ("unix:path=" + (folder.path() / "bus").string()).c_str(), 1);
   auto tree = grellan::AccessibilityTree::atspi("libatspi.so.0");
-  EXPECT_TRUE(tree->applications().empty());
-  EXPECT_TRUE(tree->applications().empty());
+  EXPECT_TRUE(onOwnThread([&tree] { return tree->applications().empty() && tree->applications().empty(); }));
   bus.unregisterService("org.a11y.Bus");
 }
 

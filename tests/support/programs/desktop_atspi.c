@@ -43,18 +43,29 @@ static GMainContext* main_context;
 static gint timeout;
 static gint startup_timeout;
 
-// The editor's connection: the context it was attached to, the thread that opened it and where it was
-// dispatched.
+// The editor's connection of the latest start: the context it was attached to, the thread that opened it
+// and where it was dispatched. Each start opens its own.
 static GMutex connection_mutex;
+static int connection_start;
 static GMainContext* connection_context;
 static GThread* connection_thread;
 enum { not_dispatched, dispatched_on_opening_thread, dispatched_elsewhere };
 static int connection_dispatch = not_dispatched;
 
-static gboolean connection_dispatched(gpointer data) {
-  (void)data;
+static void forget_connection(void) {
   g_mutex_lock(&connection_mutex);
-  connection_dispatch = g_thread_self() == connection_thread ? dispatched_on_opening_thread : dispatched_elsewhere;
+  ++connection_start;
+  connection_context = NULL;
+  connection_thread = NULL;
+  connection_dispatch = not_dispatched;
+  g_mutex_unlock(&connection_mutex);
+}
+
+static gboolean connection_dispatched(gpointer start) {
+  g_mutex_lock(&connection_mutex);
+  if (GPOINTER_TO_INT(start) == connection_start) {
+    connection_dispatch = g_thread_self() == connection_thread ? dispatched_on_opening_thread : dispatched_elsewhere;
+  }
   g_mutex_unlock(&connection_mutex);
   return G_SOURCE_REMOVE;
 }
@@ -67,10 +78,11 @@ static void open_connection(void) {
     connection_context = g_main_context_default();
     connection_thread = g_thread_self();
   }
+  const int start = connection_start;
   g_mutex_unlock(&connection_mutex);
   if (!opened) {
     GSource* source = g_idle_source_new();
-    g_source_set_callback(source, connection_dispatched, NULL, NULL);
+    g_source_set_callback(source, connection_dispatched, GINT_TO_POINTER(start), NULL);
     // Named, as AT-SPI names it: GLib's own functions given no context reach GLib's default directly.
     g_source_attach(source, g_main_context_default());
     g_source_unref(source);
@@ -138,6 +150,7 @@ static int index_of(gpointer object) { return GPOINTER_TO_INT(g_object_get_data(
 
 // As the library does, it asks GLib for the default context to attach its bus to.
 int atspi_init(void) {
+  forget_connection();
   default_context_at_init = g_main_context_default();
   thread_default_context_at_init = g_main_context_get_thread_default();
   return 0;
