@@ -19,8 +19,8 @@ using PushFunction = void (*)(GMainContext*);
 void adopt(GMainContext* context, PushFunction push);
 // The calling thread's own context; null while it has none.
 GMainContext* current();
-// Whether the process's libraries reach the program's g_main_context_default rather than GLib's, which a
-// build that does not export it gives them; without it a thread's own context is only the program's.
+// Whether the process's libraries reach the program's g_main_context_default. A build that does not
+// export it leaves them GLib's, and a thread's own context then holds for the program's calls alone.
 // Says so once when they do not.
 bool reachedByLibraries();
 
