@@ -6,8 +6,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QLoggingCategory>
 
 #include <atspi/atspi.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +20,8 @@
 
 namespace grellan {
 namespace {
+
+Q_LOGGING_CATEGORY(logger, "org.grellan.accessibility")
 
 const QString focusedElementAttribute = "AXFocusedUIElement";
 
@@ -196,6 +200,23 @@ std::atomic<const MessageContext*>& messageContext() {
   return *context;
 }
 
+// GTK's accessibility bridge, which the GTK platform theme brings into the process, answers on AT-SPI's one
+// connection to the bus and is started on the main thread; moving that connection to the accessibility
+// thread would run GTK's handlers there, beside GTK. Says so once when it is loaded.
+bool besideToolkitBridge() {
+  static const bool beside = [] {
+    void* bridge = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (bridge == nullptr) {
+      return false;
+    }
+    dlclose(bridge);
+    qCWarning(logger, "GTK's accessibility bridge shares AT-SPI's connection in this grellan (the GTK platform "
+                      "theme loads it): the count widgets count no selected text");
+    return true;
+  }();
+  return beside;
+}
+
 // Used on the accessibility thread only: AT-SPI's client library is not thread-safe.
 class AtspiTree final : public AccessibilityTree {
 public:
@@ -226,11 +247,12 @@ public:
 private:
   // Asks for the accessibility bus once; without one (or without a session bus) AT-SPI is neither
   // loaded nor started, since it would wait for a bus that does not come. Nor is it where its
-  // connections would reach GLib's default context instead of this thread's own.
+  // connections would reach GLib's default context instead of this thread's own, or where GTK's bridge
+  // shares them.
   bool available() {
     if (!checked_) {
       checked_ = true;
-      if (!ThreadOwnDefaultContext::reachedByLibraries()) {
+      if (!ThreadOwnDefaultContext::reachedByLibraries() || besideToolkitBridge()) {
         return false;
       }
       const QDBusConnection bus = QDBusConnection::sessionBus();

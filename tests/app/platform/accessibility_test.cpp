@@ -192,6 +192,18 @@ TEST(AtspiTree, runs_only_where_the_libraries_reach_the_program_s_default_contex
   bus.unregisterService("org.a11y.Bus");
 }
 
+// GTK's accessibility bridge, which the GTK platform theme loads into the process, answers on AT-SPI's one
+// connection to the bus: moved to the accessibility thread, GTK's handlers would run there beside GTK on the
+// main thread. Where it is loaded, AT-SPI is left alone, with one warning.
+TEST(AtspiTree, is_left_alone_beside_gtk_s_accessibility_bridge) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(bus.isConnected()) << "run under dbus-run-session";
+  ASSERT_TRUE(bus.registerService("org.a11y.Bus"));
+  hbd_test::spawned_program beside(GRELLAN_BESIDE_TOOLKIT_BRIDGE, {GRELLAN_DESKTOP_ATSPI, GRELLAN_TOOLKIT_BRIDGE});
+  EXPECT_TRUE(beside.wait());
+  bus.unregisterService("org.a11y.Bus");
+}
+
 TEST(AtspiTree, an_accessibility_bus_that_cannot_be_reached_gives_no_value) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   ASSERT_TRUE(bus.isConnected()) << "run under dbus-run-session";
