@@ -1,6 +1,7 @@
 // grellan: the menu-bar application of the modal editing layer.
 
 #include "platform/FontConfiguration.hpp"
+#include "platform/ThreadOwnDefaultContext.hpp"
 #include "shell/DisplayFailureExit.hpp"
 #include "shell/DisplayPlatform.hpp"
 #include "shell/GrellanApp.hpp"
@@ -164,6 +165,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  // Told at start, not at the count widgets' first reading.
+  grellan::ThreadOwnDefaultContext::reachedByLibraries();
   grellan::TerminationSignals terminationSignals;
   grellan::GrellanApp app(std::cout, fontConfigurationLoaded);
   reopen = [&app] { app.appDelegate().applicationShouldHandleReopen(true); };

@@ -6,8 +6,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QLoggingCategory>
 
 #include <atspi/atspi.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +20,8 @@
 
 namespace grellan {
 namespace {
+
+Q_LOGGING_CATEGORY(logger, "org.grellan.accessibility")
 
 const QString focusedElementAttribute = "AXFocusedUIElement";
 
@@ -39,8 +43,6 @@ struct Atspi {
         library.resolve(setTimeout, "atspi_set_timeout") && library.resolve(setMainContext, "atspi_set_main_context") &&
         library.resolve(newContext, "g_main_context_new") &&
         library.resolve(pushThreadDefault, "g_main_context_push_thread_default") &&
-        library.resolve(popThreadDefault, "g_main_context_pop_thread_default") &&
-        library.resolve(unrefContext, "g_main_context_unref") &&
         library.resolve(iterateContext, "g_main_context_iteration") &&
         library.resolve(wakeContext, "g_main_context_wakeup") && library.resolve(getDesktop, "atspi_get_desktop") &&
         library.resolve(childCount, "atspi_accessible_get_child_count") &&
@@ -61,8 +63,6 @@ struct Atspi {
   decltype(atspi_set_main_context)* setMainContext = nullptr;
   decltype(g_main_context_new)* newContext = nullptr;
   decltype(g_main_context_push_thread_default)* pushThreadDefault = nullptr;
-  decltype(g_main_context_pop_thread_default)* popThreadDefault = nullptr;
-  decltype(g_main_context_unref)* unrefContext = nullptr;
   decltype(g_main_context_iteration)* iterateContext = nullptr;
   decltype(g_main_context_wakeup)* wakeContext = nullptr;
   decltype(atspi_get_desktop)* getDesktop = nullptr;
@@ -200,6 +200,23 @@ std::atomic<const MessageContext*>& messageContext() {
   return *context;
 }
 
+// GTK's accessibility bridge, which the GTK platform theme brings into the process, answers on AT-SPI's one
+// connection to the bus and is started on the main thread; moving that connection to the accessibility
+// thread would run GTK's handlers there, beside GTK. Says so once when it is loaded.
+bool besideToolkitBridge() {
+  static const bool beside = [] {
+    void* bridge = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (bridge == nullptr) {
+      return false;
+    }
+    dlclose(bridge);
+    qCWarning(logger, "GTK's accessibility bridge shares AT-SPI's connection in this grellan (the GTK platform "
+                      "theme loads it): the count widgets count no selected text");
+    return true;
+  }();
+  return beside;
+}
+
 // Used on the accessibility thread only: AT-SPI's client library is not thread-safe.
 class AtspiTree final : public AccessibilityTree {
 public:
@@ -229,10 +246,15 @@ public:
 
 private:
   // Asks for the accessibility bus once; without one (or without a session bus) AT-SPI is neither
-  // loaded nor started, since it would wait for a bus that does not come.
+  // loaded nor started, since it would wait for a bus that does not come. Nor is it where its
+  // connections would reach GLib's default context instead of this thread's own, or where GTK's bridge
+  // shares them.
   bool available() {
     if (!checked_) {
       checked_ = true;
+      if (!ThreadOwnDefaultContext::reachedByLibraries() || besideToolkitBridge()) {
+        return false;
+      }
       const QDBusConnection bus = QDBusConnection::sessionBus();
       if (bus.isConnected() && bus.interface()->isServiceRegistered("org.a11y.Bus").value()) {
         atspi_ = start(std::make_shared<const Atspi>(libraryName_));
@@ -246,13 +268,16 @@ private:
     if (!atspi->complete) {
       return nullptr;
     }
-    // Off the process's default context, which Qt's main thread dispatches: the library's messages are
-    // handled on this thread alone, from its start on.
-    GMainContext* context = atspi->newContext();
-    const ThreadOwnDefaultContext starting(context, atspi->pushThreadDefault, atspi->popThreadDefault);
+    // Off the process's default context, which Qt's main thread dispatches: the library's messages, and
+    // those of the connections it opens to each application it asks, are handled on this thread alone,
+    // from its start on for as long as the thread lives.
+    GMainContext* context = ThreadOwnDefaultContext::current();
+    if (context == nullptr) {
+      context = atspi->newContext();
+      ThreadOwnDefaultContext::adopt(context, atspi->pushThreadDefault);
+    }
     // The library aborts the process when it is used after failing to reach the bus.
     if (atspi->init() < 0 || atspi->bus() == nullptr) {
-      atspi->unrefContext(context);
       return nullptr;
     }
     atspi->setTimeout(callTimeoutMilliseconds, callTimeoutMilliseconds);

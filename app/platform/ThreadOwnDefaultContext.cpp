@@ -1,9 +1,15 @@
 #include "platform/ThreadOwnDefaultContext.hpp"
 
+#include <QLoggingCategory>
+
+#include <glib.h>
+
 #include <dlfcn.h>
 
 namespace grellan {
 namespace {
+
+Q_LOGGING_CATEGORY(logger, "org.grellan.accessibility")
 
 thread_local GMainContext* ownDefault = nullptr;
 
@@ -16,23 +22,32 @@ DefaultFunction glibDefault() {
 
 } // namespace
 
-ThreadOwnDefaultContext::ThreadOwnDefaultContext(GMainContext* context, PushFunction push, PushFunction pop)
-    : context_(context), previous_(ownDefault), pop_(pop) {
+void ThreadOwnDefaultContext::adopt(GMainContext* context, PushFunction push) {
   push(context);
   ownDefault = context;
 }
 
-ThreadOwnDefaultContext::~ThreadOwnDefaultContext() {
-  ownDefault = previous_;
-  pop_(context_);
+GMainContext* ThreadOwnDefaultContext::current() { return ownDefault; }
+
+bool ThreadOwnDefaultContext::reachedByLibraries() {
+  static const bool reached = [] {
+    const bool ours =
+        dlsym(RTLD_DEFAULT, "g_main_context_default") == reinterpret_cast<void*>(&::g_main_context_default);
+    if (!ours) {
+      qCWarning(logger, "This grellan does not export its g_main_context_default, so AT-SPI would run on the main "
+                        "thread: the count widgets count no selected text");
+    }
+    return ours;
+  }();
+  return reached;
 }
 
 } // namespace grellan
 
 // Stands in for GLib's own, which every library of the process reaches through the program's exported
-// symbol (see the link options of grellan_platform): the thread's own context while one is set, else
-// GLib's.
-extern "C" GMainContext* g_main_context_default() {
+// symbol (see the link options of grellan_platform): the thread's own context once it has one, else
+// GLib's. Visible whatever the build's default visibility, which would otherwise keep it from export.
+extern "C" __attribute__((visibility("default"))) GMainContext* g_main_context_default() {
   if (grellan::ownDefault != nullptr) {
     return grellan::ownDefault;
   }

@@ -1,28 +1,28 @@
 #pragma once
 
-#include <glib.h>
+// GLib's own declaration, so that including this header needs no GLib headers.
+typedef struct _GMainContext GMainContext; // NOLINT(modernize-use-using,bugprone-reserved-identifier)
 
 namespace grellan {
 
-// While alive, GLib's default context, as any library asks for it on this thread, is `context`, which is
-// also the thread-default one. AT-SPI's client attaches its bus to the default context when it starts,
-// whatever the thread-default one is; Qt's main thread dispatches that context, so AT-SPI's filters
-// would run there beside the thread that started it.
-class ThreadOwnDefaultContext final {
-public:
-  using PushFunction = void (*)(GMainContext*);
+// GLib's default context, as every library of the process asks for it, made a thread's own. AT-SPI's
+// client attaches its bus when it starts, and the private connection to each application it asks when it
+// first asks it, to the default context, whatever the thread-default one is; Qt's main thread dispatches
+// GLib's, so those would run there beside the thread that uses the client, and take its replies.
+namespace ThreadOwnDefaultContext {
 
-  // `push` and `pop` are GLib's g_main_context_push_thread_default and g_main_context_pop_thread_default.
-  ThreadOwnDefaultContext(GMainContext* context, PushFunction push, PushFunction pop);
-  ~ThreadOwnDefaultContext();
+using PushFunction = void (*)(GMainContext*);
 
-  ThreadOwnDefaultContext(const ThreadOwnDefaultContext&) = delete;
-  ThreadOwnDefaultContext& operator=(const ThreadOwnDefaultContext&) = delete;
+// From now on, for the rest of the calling thread's life, the default context on it is `context`, which
+// also becomes its thread-default one (`push` is GLib's g_main_context_push_thread_default). Every other
+// thread keeps GLib's.
+void adopt(GMainContext* context, PushFunction push);
+// The calling thread's own context; null while it has none.
+GMainContext* current();
+// Whether the process's libraries reach the program's g_main_context_default. A build that does not
+// export it leaves them GLib's, and a thread's own context then holds for the program's calls alone.
+// Says so once when they do not.
+bool reachedByLibraries();
 
-private:
-  GMainContext* context_;
-  GMainContext* previous_;
-  PushFunction pop_;
-};
-
+} // namespace ThreadOwnDefaultContext
 } // namespace grellan

@@ -1,11 +1,12 @@
 // An accessibility library in place of libatspi that answers with a fixed desktop: a shell whose
 // inactive window holds a focused element, as GNOME Shell's stage does, and an editor with a
 // focused text in an inactive window and another, with a selection, in its active window. It records
-// how it was started, and on request adds an application whose active window holds a large tree that
-// answers slowly, as a busy application does.
+// how it was started, opens a connection of its own to the editor when it is first handed out, on GLib's
+// default context, as AT-SPI does with an application's private bus, and on request adds an application
+// whose active window holds a large tree that answers slowly, as a busy application does.
 #include <atspi/atspi.h>
 
-enum { node_count = 8 };
+enum { node_count = 8, editor = 3 };
 
 struct node {
   int parent;
@@ -41,6 +42,67 @@ static GMainContext* thread_default_context_at_init;
 static GMainContext* main_context;
 static gint timeout;
 static gint startup_timeout;
+
+// The editor's connection of the latest start: the context it was attached to, the thread that opened it
+// and where it was dispatched. Each start opens its own.
+static GMutex connection_mutex;
+static int connection_start;
+static GMainContext* connection_context;
+static GThread* connection_thread;
+enum { not_dispatched, dispatched_on_opening_thread, dispatched_elsewhere };
+static int connection_dispatch = not_dispatched;
+
+static void forget_connection(void) {
+  g_mutex_lock(&connection_mutex);
+  ++connection_start;
+  connection_context = NULL;
+  connection_thread = NULL;
+  connection_dispatch = not_dispatched;
+  g_mutex_unlock(&connection_mutex);
+}
+
+static gboolean connection_dispatched(gpointer start) {
+  g_mutex_lock(&connection_mutex);
+  if (GPOINTER_TO_INT(start) == connection_start) {
+    connection_dispatch = g_thread_self() == connection_thread ? dispatched_on_opening_thread : dispatched_elsewhere;
+  }
+  g_mutex_unlock(&connection_mutex);
+  return G_SOURCE_REMOVE;
+}
+
+// A message waits on it already, so it is dispatched at the next iteration of its context.
+static void open_connection(void) {
+  g_mutex_lock(&connection_mutex);
+  const gboolean opened = connection_context != NULL;
+  if (!opened) {
+    connection_context = g_main_context_default();
+    connection_thread = g_thread_self();
+  }
+  const int start = connection_start;
+  g_mutex_unlock(&connection_mutex);
+  if (!opened) {
+    GSource* source = g_idle_source_new();
+    g_source_set_callback(source, connection_dispatched, GINT_TO_POINTER(start), NULL);
+    // Named, as AT-SPI names it: GLib's own functions given no context reach GLib's default directly.
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+  }
+}
+
+GMainContext* desktop_atspi_connection_context(void) {
+  g_mutex_lock(&connection_mutex);
+  GMainContext* context = connection_context;
+  g_mutex_unlock(&connection_mutex);
+  return context;
+}
+
+// 0 while not dispatched, 1 when dispatched on the thread that opened it, 2 elsewhere.
+int desktop_atspi_connection_dispatch(void) {
+  g_mutex_lock(&connection_mutex);
+  const int dispatch = connection_dispatch;
+  g_mutex_unlock(&connection_mutex);
+  return dispatch;
+}
 
 void desktop_atspi_add_large_tree(int size, unsigned delay_microseconds) {
   large_tree_size = size;
@@ -88,6 +150,7 @@ static int index_of(gpointer object) { return GPOINTER_TO_INT(g_object_get_data(
 
 // As the library does, it asks GLib for the default context to attach its bus to.
 int atspi_init(void) {
+  forget_connection();
   default_context_at_init = g_main_context_default();
   thread_default_context_at_init = g_main_context_get_thread_default();
   return 0;
@@ -139,6 +202,9 @@ AtspiAccessible* atspi_accessible_get_child_at_index(AtspiAccessible* obj, gint 
   }
   for (int index = 0; index < node_count; ++index) {
     if (nodes[index].parent == parent && child_index-- == 0) {
+      if (index == editor) {
+        open_connection();
+      }
       return (AtspiAccessible*)object_of(index);
     }
   }
