@@ -3,7 +3,17 @@
 #include "shell/AppDelegate.hpp"
 #include "shell/SharedMenuItems.hpp"
 
+#include <QMouseEvent>
+
+#include <chrono>
+
 namespace grellan {
+namespace {
+
+// From the press that closes the menu to the icon's news of the click: the release, then the panel's call.
+constexpr std::chrono::milliseconds sameClick{500};
+
+} // namespace
 
 AppMenu::AppMenu(QWidget* parent)
     : QMenu(parent),
@@ -17,6 +27,25 @@ AppMenu::AppMenu(QWidget* parent)
   // Before Qt or a panel shows it, the item names what it will do to the indicator as it is now.
   connect(this, &QMenu::aboutToShow, this, &AppMenu::followIndicator);
   followIndicator();
+}
+
+bool AppMenu::clickClosesIt() const {
+  return isVisible() || (sinceClosedByClick_.isValid() && sinceClosedByClick_.elapsed() < sameClick.count());
+}
+
+void AppMenu::popUpOrClose(const QPoint& position) {
+  if (clickClosesIt()) {
+    hide();
+  } else {
+    popup(position);
+  }
+}
+
+void AppMenu::mousePressEvent(QMouseEvent* event) {
+  if (!rect().contains(event->position().toPoint())) {
+    sinceClosedByClick_.start();
+  }
+  QMenu::mousePressEvent(event);
 }
 
 QString AppMenu::toggleIndicatorTitle() const { return toggleIndicator_->text(); }
