@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QTimer>
 
 namespace grellan {
 
@@ -30,6 +31,7 @@ public:
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void showHideIndicatorWindow();
@@ -40,6 +42,9 @@ private:
   QAction* about_;
   QAction* quit_;
   QElapsedTimer sinceClosedByClick_;
+  // Takes the pointer and the keyboard for the open menu once another program lets them go.
+  QTimer grabRetry_;
+  QElapsedTimer sinceShown_;
 };
 
 } // namespace grellan
