@@ -158,19 +158,21 @@ StatusNotifierItem::StatusNotifierItem(const QIcon& icon, const QString& title, 
     : menu_(menu),
       serviceName_(nextServiceName()),
       watcher_(watcherService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange),
-      clickOnlyLeaving_({}, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForUnregistration) {
+      panelsLeaving_({}, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForUnregistration) {
   exportedMenuWait_.setSingleShot(true);
   exportedMenuWait_.setInterval(exportedMenuWait);
   connect(&exportedMenuWait_, &QTimer::timeout, this, [this] {
-    if (!waitingPanel_.isEmpty()) {
-      clickOnlyPanels_.insert(waitingPanel_);
-      clickOnlyLeaving_.addWatchedService(waitingPanel_);
-    }
+    clickOnlyPanels_.insert(waitingPanel_);
     contextMenu(waitingPosition_);
   });
-  connect(&clickOnlyLeaving_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& panel) {
-    clickOnlyLeaving_.removeWatchedService(panel);
+  connect(&panelsLeaving_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& panel) {
+    panelsLeaving_.removeWatchedService(panel);
     clickOnlyPanels_.remove(panel);
+    // Gone after its click: no one is left to show a menu to.
+    if (panel == waitingPanel_) {
+      exportedMenuWait_.stop();
+      waitingPanel_.clear();
+    }
   });
   qDBusRegisterMetaType<StatusNotifierPixmap>();
   qDBusRegisterMetaType<StatusNotifierPixmaps>();
@@ -239,15 +241,25 @@ void StatusNotifierItem::activate(const QPoint& position) {
   }
   // A panel that can show the exported menu shows it when Activate fails; grellan's own would be a second
   // menu, which that panel cannot close.
+  stopWaiting();
+  // Watched before the answer goes out, so that its leaving after the answer is heard.
+  panelsLeaving_.addWatchedService(panel);
   sendErrorReply(QDBusError::NotSupported, "The item is a menu: show the exported menu");
   waitingPanel_ = panel;
   waitingPosition_ = position;
   exportedMenuWait_.start();
 }
 
-void StatusNotifierItem::contextMenu(const QPoint& position) {
+void StatusNotifierItem::stopWaiting() {
   exportedMenuWait_.stop();
+  if (!waitingPanel_.isEmpty() && !clickOnlyPanels_.contains(waitingPanel_)) {
+    panelsLeaving_.removeWatchedService(waitingPanel_);
+  }
   waitingPanel_.clear();
+}
+
+void StatusNotifierItem::contextMenu(const QPoint& position) {
+  stopWaiting();
   // A panel that shows the exported menu needs no other.
   if (!menuExporter_->shownByPanel()) {
     emit menuRequested(position);
@@ -256,11 +268,10 @@ void StatusNotifierItem::contextMenu(const QPoint& position) {
 
 void StatusNotifierItem::panelReadsMenu(const QString& panel) {
   if (clickOnlyPanels_.remove(panel)) {
-    clickOnlyLeaving_.removeWatchedService(panel);
+    panelsLeaving_.removeWatchedService(panel);
   }
   if (panel == waitingPanel_) {
-    exportedMenuWait_.stop();
-    waitingPanel_.clear();
+    stopWaiting();
   }
 }
 

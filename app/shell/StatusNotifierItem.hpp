@@ -69,6 +69,8 @@ private:
   void setHeldByWatcher(bool held);
   void activate(const QPoint& position);
   void contextMenu(const QPoint& position);
+  // Ends the wait for a panel to show the exported menu, and stops watching that panel unless it only clicks.
+  void stopWaiting();
   // The panel named calls on the exported menu: it draws the menu itself.
   void panelReadsMenu(const QString& panel);
 
@@ -84,7 +86,8 @@ private:
   quint64 offers_ = 0;
   // The panels known to pass on clicks only, by their names on the bus, for as long as they are on it.
   QSet<QString> clickOnlyPanels_;
-  QDBusServiceWatcher clickOnlyLeaving_;
+  // Those panels, and the one waited for, leaving the bus.
+  QDBusServiceWatcher panelsLeaving_;
   // The last Activate that failed, until its panel calls on the exported menu or the wait ends.
   QString waitingPanel_;
   QPoint waitingPosition_;

@@ -369,6 +369,25 @@ TEST_F(StatusNotifierItemTest, a_panel_that_only_passes_on_clicks_opens_and_clos
   ASSERT_TRUE(watcher.clickItem("Activate", click.x(), click.y()).has_value());
 }
 
+// A panel that leaves the bus while grellan waits for it to show the exported menu (it ended or restarted after
+// the click) gets no menu of grellan's own, and its name is not kept as a panel that only passes on clicks.
+TEST_F(StatusNotifierItemTest, a_panel_that_leaves_the_bus_during_the_wait_opens_no_menu) {
+  Watcher watcher;
+  auto& app = startHeld(watcher);
+  {
+    QDBusConnection panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "leaving panel");
+    QDBusPendingCallWatcher answer(
+        panel.asyncCall(QDBusMessage::createMethodCall(watcher.items().last(), grellan::StatusNotifierItem::objectPath,
+                                                       "org.kde.StatusNotifierItem", "Activate")
+                        << 700 << 590));
+    ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
+    EXPECT_TRUE(answer.isError());
+  }
+  QDBusConnection::disconnectFromBus("leaving panel");
+  waitPastTheExportedMenuWait();
+  EXPECT_FALSE(app.appMenu()->isVisible());
+}
+
 // Wherever grellan's menu opens, Escape and a click outside close it; that click reaching the icon too does not
 // open it again.
 TEST_F(StatusNotifierItemTest, escape_and_a_click_outside_close_grellan_s_menu_for_good) {
