@@ -1,5 +1,7 @@
 #include "shell/DBusMenuExporter.hpp"
 
+#include "shell/BusPeerLeaving.hpp"
+
 #include <QAction>
 #include <QActionEvent>
 #include <QActionGroup>
@@ -328,7 +330,7 @@ bool DBusMenuExporter::panelEvent(int id, const QString& eventId) {
   if (id == topId && eventId == "opened") {
     showingPanels_.insert(panel);
     if (!panel.isEmpty()) {
-      panelsLeaving_.addWatchedService(panel);
+      watchLeaving(panelsLeaving_, panel);
     }
     emit panelShowing();
   } else if (id == topId && eventId == "closed") {

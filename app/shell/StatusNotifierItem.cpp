@@ -1,5 +1,7 @@
 #include "shell/StatusNotifierItem.hpp"
 
+#include "shell/BusPeerLeaving.hpp"
+
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
@@ -242,8 +244,7 @@ void StatusNotifierItem::activate(const QPoint& position) {
   // A panel that can show the exported menu shows it when Activate fails; grellan's own would be a second
   // menu, which that panel cannot close.
   stopWaiting();
-  // Watched before the answer goes out, so that its leaving after the answer is heard.
-  panelsLeaving_.addWatchedService(panel);
+  watchLeaving(panelsLeaving_, panel);
   sendErrorReply(QDBusError::NotSupported, "The item is a menu: show the exported menu");
   waitingPanel_ = panel;
   waitingPosition_ = position;

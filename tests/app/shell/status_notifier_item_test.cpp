@@ -388,6 +388,28 @@ TEST_F(StatusNotifierItemTest, a_panel_that_leaves_the_bus_during_the_wait_opens
   EXPECT_FALSE(app.appMenu()->isVisible());
 }
 
+// A panel that shows the exported menu and leaves the bus before grellan heard of it (ended as it opened the menu)
+// leaves no menu shown behind: another panel's click still opens grellan's own.
+TEST_F(StatusNotifierItemTest, a_panel_gone_before_its_menu_opening_was_heard_does_not_keep_grellan_s_menu_shut) {
+  Watcher watcher;
+  auto& app = startHeld(watcher);
+  const auto menu = watcher.itemProperty("Menu");
+  ASSERT_TRUE(menu.has_value());
+  {
+    QDBusConnection panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "vanishing panel");
+    QDBusMessage opened = QDBusMessage::createMethodCall(watcher.items().last(), menu->value<QDBusObjectPath>().path(),
+                                                         "com.canonical.dbusmenu", "Event");
+    opened.setArguments({0, "opened", QVariant::fromValue(QDBusVariant(0)), 0u});
+    EXPECT_TRUE(panel.send(opened));
+  }
+  QDBusConnection::disconnectFromBus("vanishing panel");
+  // Clicked until grellan has learnt that the panel went: a click before that asks for no menu.
+  EXPECT_TRUE(waitUntil([&] {
+    watcher.clickItem("ContextMenu", 700, 590);
+    return app.appMenu()->isVisible();
+  }));
+}
+
 // Wherever grellan's menu opens, Escape and a click outside close it; that click reaching the icon too does not
 // open it again.
 TEST_F(StatusNotifierItemTest, escape_and_a_click_outside_close_grellan_s_menu_for_good) {
