@@ -1,6 +1,5 @@
 #include "platform/DesktopEntry.hpp"
 
-#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -62,24 +61,17 @@ QString quotedArgument(const QString& argument) {
 
 } // namespace
 
-QHash<QString, QString> desktopEntryKeys(const QByteArray& text) {
+std::optional<QHash<QString, QString>> desktopEntryKeys(const QByteArray& text) {
   QHash<QString, QString> keys;
-  forEachDesktopEntryKey(text, [&keys](const QString& key, const QString& value) {
-    if (!keys.contains(key)) {
-      keys.insert(key, value);
-    }
-  });
-  return keys;
-}
-
-bool desktopEntryRepeatsAKey(const QByteArray& text) {
-  QSet<QString> keys;
   bool repeated = false;
-  forEachDesktopEntryKey(text, [&keys, &repeated](const QString& key, const QString&) {
+  forEachDesktopEntryKey(text, [&keys, &repeated](const QString& key, const QString& value) {
     repeated = repeated || keys.contains(key);
-    keys.insert(key);
+    keys.insert(key, value);
   });
-  return repeated;
+  if (repeated) {
+    return std::nullopt;
+  }
+  return keys;
 }
 
 QString desktopEntryExec(const QString& program) {

@@ -54,8 +54,12 @@ std::optional<QString> bundleIdentifierOfApplication(const QString& path) {
     return std::nullopt;
   }
   const auto entry = ReplaceableFile::read(path);
-  if (entry.status != ReplaceableFile::Contents::Status::read ||
-      desktopEntryKeys(entry.bytes).value("Type") != "Application") {
+  if (entry.status != ReplaceableFile::Contents::Status::read) {
+    return std::nullopt;
+  }
+  // An entry that gives its type twice may be an application to one desktop and not to another.
+  const auto keys = desktopEntryKeys(entry.bytes);
+  if (!keys || keys->value("Type") != "Application") {
     return std::nullopt;
   }
   const QString identifier = file.completeBaseName();

@@ -22,15 +22,15 @@ Status statusOf(const ReplaceableFile::Contents& entry) {
   if (entry.status != ReplaceableFile::Contents::Status::read) {
     return Status::notRegistered;
   }
+  // With a key twice, which value the desktop takes is not ours to know: the entry is not ours.
   const auto keys = desktopEntryKeys(entry.bytes);
-  // With a key twice, which value the desktop takes is not ours to know.
-  if (keys.value(ownerKey) != "true" || desktopEntryRepeatsAKey(entry.bytes)) {
+  if (!keys || keys->value(ownerKey) != "true") {
     return Status::notFound;
   }
   // Ours, but the desktop would not start this program with it: switched off by the user (the desktop's
   // "Hidden" or GNOME's own key), or written by a copy of grellan at another path, which may be gone.
-  if (keys.value("Hidden") == "true" || keys.value("X-GNOME-Autostart-enabled") == "false" ||
-      keys.value("Exec") != desktopEntryExec(QCoreApplication::applicationFilePath())) {
+  if (keys->value("Hidden") == "true" || keys->value("X-GNOME-Autostart-enabled") == "false" ||
+      keys->value("Exec") != desktopEntryExec(QCoreApplication::applicationFilePath())) {
     return Status::requiresApproval;
   }
   return Status::enabled;

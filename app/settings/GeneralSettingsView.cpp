@@ -4,6 +4,7 @@
 #include "services/DefaultsKeys.hpp"
 #include "services/GrellanKit_.hpp"
 #include "services/Hobbard.hpp"
+#include "services/IconStylePair.hpp"
 #include "services/IndicatorTypes.hpp"
 #include "services/LaunchAtLogin.hpp"
 #include "services/Updater.hpp"
@@ -20,9 +21,6 @@ namespace grellan {
 namespace {
 
 constexpr int pickerMaximumWidth = 200;
-QString storedIconStyle() {
-  return UserDefaults::standard().stringValue(DefaultsKeys::iconStyle).value_or(rawValue(IconStyle::MenuBar));
-}
 
 // A centred caption over its control.
 QWidget* row(const QString& caption, QWidget* control, bool padded) {
@@ -50,15 +48,7 @@ IconStylePicker::IconStylePicker(QWidget* parent) : QComboBox(parent) {
   setObjectName(DefaultsKeys::iconStyle);
   setMaximumWidth(pickerMaximumWidth);
   addItems({rawValue(IconStyle::MenuBar), rawValue(IconStyle::Hidden)});
-  connect(this, &QComboBox::activated, this, [this](int index) {
-    const QString style = itemText(index);
-    // Choosing the entry already shown is no change.
-    if (storedIconStyle() == style) {
-      return;
-    }
-    UserDefaults::standard().setValue(DefaultsKeys::iconStyle, style);
-    UserDefaults::standard().setValue(DefaultsKeys::menuBarEnabled, style == rawValue(IconStyle::MenuBar));
-  });
+  connect(this, &QComboBox::activated, this, [this](int index) { chooseIconStyle(itemText(index)); });
   observation_ = UserDefaults::standard().observe(DefaultsKeys::iconStyle, true, [this](const auto&) {
     {
       const QSignalBlocker blocker(this);

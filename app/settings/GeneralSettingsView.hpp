@@ -18,7 +18,8 @@ class Updater;
 class VimKeyPicker;
 
 // The icon-style pop-up: choosing a style stores "iconStyle" and, in the same step, "menuBarEnabled"
-// (true exactly for "Menu bar"), which shows or hides the menu-bar extra.
+// (true exactly for "Menu bar"), which shows or hides the menu-bar extra; choosing the style shown stores
+// only what is out of step.
 class IconStylePicker final : public QComboBox {
   Q_OBJECT
 

@@ -1,5 +1,7 @@
 #include "shell/DBusMenuExporter.hpp"
 
+#include "shell/BusPeerLeaving.hpp"
+
 #include <QAction>
 #include <QActionEvent>
 #include <QActionGroup>
@@ -247,7 +249,14 @@ int DBusMenuExporter::parentIdOf(const QMenu* menu) const {
   return topId;
 }
 
+void DBusMenuExporter::noteCaller() {
+  if (calledFromDBus()) {
+    emit calledBy(message().service());
+  }
+}
+
 std::optional<DBusMenuLayout> DBusMenuExporter::layout(int parentId, int depth, const QStringList& names) {
+  noteCaller();
   if (parentId != topId && actions_.value(parentId) == nullptr) {
     return std::nullopt;
   }
@@ -267,6 +276,7 @@ DBusMenuLayout DBusMenuExporter::layoutOf(int id, QMenu* children, int depth, co
 }
 
 DBusMenuItems DBusMenuExporter::groupProperties(const QList<int>& ids, const QStringList& names) {
+  noteCaller();
   DBusMenuItems items;
   for (const int id : ids) {
     if (id == topId || actions_.value(id) != nullptr) {
@@ -311,6 +321,7 @@ QVariantMap DBusMenuExporter::propertiesOf(int id) {
 }
 
 bool DBusMenuExporter::panelEvent(int id, const QString& eventId) {
+  noteCaller();
   QAction* action = actions_.value(id);
   if (id != topId && action == nullptr) {
     return false;
@@ -319,7 +330,7 @@ bool DBusMenuExporter::panelEvent(int id, const QString& eventId) {
   if (id == topId && eventId == "opened") {
     showingPanels_.insert(panel);
     if (!panel.isEmpty()) {
-      panelsLeaving_.addWatchedService(panel);
+      watchLeaving(panelsLeaving_, panel);
     }
     emit panelShowing();
   } else if (id == topId && eventId == "closed") {
@@ -334,6 +345,7 @@ bool DBusMenuExporter::panelEvent(int id, const QString& eventId) {
 }
 
 std::optional<bool> DBusMenuExporter::aboutToShow(int id) {
+  noteCaller();
   QMenu* menu = childrenOf(id);
   if (id != topId && actions_.value(id) == nullptr) {
     return std::nullopt;

@@ -51,6 +51,8 @@ public:
 signals:
   // A panel is about to show the exported menu.
   void panelShowing();
+  // A panel, by its name on the bus, called on the exported menu: it reads the menu to draw it itself.
+  void calledBy(const QString& panel);
   // Announcements to the panels, sent by the adaptor.
   void layoutUpdated(uint revision, int parent);
   void itemsPropertiesUpdated(const grellan::DBusMenuItems& updated, const grellan::DBusMenuItemKeysList& removed);
@@ -59,6 +61,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // Tells of the panel whose call is being served.
+  void noteCaller();
   int idOf(QAction* action);
   // The menu whose entries are the children of `id`: the top menu for 0, an entry's submenu, or null.
   QMenu* childrenOf(int id) const;

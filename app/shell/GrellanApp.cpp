@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.hpp"
 #include "platform/engine/GRKGrellanKit.hpp"
 #include "services/DefaultsKeys.hpp"
+#include "services/IconStylePair.hpp"
 #include "shell/TrayMenuPlacement.hpp"
 #include "views/Accessible.hpp"
 
@@ -22,8 +23,8 @@ constexpr auto desktopEntryName = "org.grellan.Grellan";
 constexpr std::chrono::seconds afterFirstFrameBound{1};
 
 // Shows the tray menu for a panel's click at `click`, away from the icon and the panel, on the click's
-// screen.
-void popUpClearOfPanel(QMenu& menu, const QPoint& panelClick) {
+// screen; a second click closes it.
+void popUpClearOfPanel(AppMenu& menu, const QPoint& panelClick) {
   QList<ScaledScreen> screens;
   for (const QScreen* each : QGuiApplication::screens()) {
     screens.append({each->geometry(), each->devicePixelRatio()});
@@ -34,11 +35,11 @@ void popUpClearOfPanel(QMenu& menu, const QPoint& panelClick) {
     screen = QGuiApplication::primaryScreen();
   }
   if (screen == nullptr) {
-    menu.popup(click);
+    menu.popUpOrClose(click);
     return;
   }
   menu.ensurePolished();
-  menu.popup(trayMenuPosition(click, menu.sizeHint(), screen->geometry(), screen->availableGeometry()));
+  menu.popUpOrClose(trayMenuPosition(click, menu.sizeHint(), screen->geometry(), screen->availableGeometry()));
 }
 
 // The installed icon, or `mark` while the icon theme has none or only files that draw nothing (empty, cut short),
@@ -59,12 +60,10 @@ GrellanApp::GrellanApp(std::ostream& output, const std::shared_future<void>& fon
   Accessible::install();
   // The desktop matches the windows to the installed entry through it (Wayland's application id).
   QGuiApplication::setDesktopFileName(desktopEntryName);
-  const auto storedMenuBarEnabled = [] {
-    return UserDefaults::standard().boolValue(DefaultsKeys::menuBarEnabled).value_or(true);
-  };
-  menuBarEnabledObservation_ = UserDefaults::standard().observe(
-      DefaultsKeys::menuBarEnabled, false,
-      [this, storedMenuBarEnabled](const std::optional<QVariant>&) { setMenuBarEnabled(storedMenuBarEnabled()); });
+  menuBarEnabledObservation_ =
+      UserDefaults::standard().observe(DefaultsKeys::menuBarEnabled, false, [this](const std::optional<QVariant>&) {
+        setMenuBarEnabled(storedMenuBarEnabled());
+      });
   GRKKoinKt::doInitKoin();
   appDelegate_ = std::make_unique<AppDelegate>(output);
   // Text, from here on, would have Qt read the font configuration beside a load still running.
@@ -76,7 +75,7 @@ GrellanApp::GrellanApp(std::ostream& output, const std::shared_future<void>& fon
   // the first window is drawn.
   menuBarEnabled_ = storedMenuBarEnabled();
   afterFirstFrame_ = std::make_unique<AfterFirstFrame>(
-      [this, storedMenuBarEnabled] {
+      [this] {
         QApplication::setWindowIcon(installedIconOr(warmUp_.menuBarIcon()));
         setMenuBarEnabled(storedMenuBarEnabled());
       },
@@ -128,7 +127,7 @@ void GrellanApp::showTrayIcon(bool shown) {
   QObject::connect(menuBarExtra_.get(), &QSystemTrayIcon::activated, appMenu_.get(),
                    [menu = appMenu_.get()](QSystemTrayIcon::ActivationReason reason) {
                      if (reason == QSystemTrayIcon::Trigger) {
-                       menu->popup(QCursor::pos());
+                       menu->popUpOrClose(QCursor::pos());
                      }
                    });
   // Shown even while no tray exists: Qt places it once one appears (a tray started after grellan).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ObservationToken.hpp"
+#include "services/IconStylePair.hpp"
 #include "shell/AfterFirstFrame.hpp"
 #include "shell/AppDelegate.hpp"
 #include "shell/AppMenu.hpp"
@@ -54,6 +55,8 @@ private:
   StartupWarmUp warmUp_;
   bool menuBarEnabled_ = true;
   ObservationToken menuBarEnabledObservation_;
+  // "iconStyle" follows an outside change of "menuBarEnabled", and the other way round.
+  IconStylePair iconStylePair_;
   std::unique_ptr<AppDelegate> appDelegate_;
   std::unique_ptr<AppMenu> appMenu_;
   std::unique_ptr<StatusNotifierItem> statusNotifierItem_;

@@ -1,9 +1,12 @@
 #include "shell/StatusNotifierItem.hpp"
 
+#include "shell/BusPeerLeaving.hpp"
+
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -126,8 +129,8 @@ public:
   QDBusObjectPath menu() const { return QDBusObjectPath(StatusNotifierItem::menuPath); }
 
 public slots:
-  void Activate(int x, int y) { item_->requestMenu(QPoint(x, y)); }
-  void ContextMenu(int x, int y) { item_->requestMenu(QPoint(x, y)); }
+  void Activate(int x, int y) { item_->activate(QPoint(x, y)); }
+  void ContextMenu(int x, int y) { item_->contextMenu(QPoint(x, y)); }
   void SecondaryActivate(int, int) {}
   void Scroll(int, const QString&) {}
 
@@ -153,15 +156,33 @@ QDBusMessage busDaemonCall(const QString& method, const QVariantList& arguments)
 
 } // namespace
 
-StatusNotifierItem::StatusNotifierItem(const QIcon& icon, const QString& title, QMenu& menu)
-    : serviceName_(nextServiceName()),
-      watcher_(watcherService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange) {
+StatusNotifierItem::StatusNotifierItem(const QIcon& icon, const QString& title, AppMenu& menu)
+    : menu_(menu),
+      serviceName_(nextServiceName()),
+      watcher_(watcherService, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForOwnerChange),
+      panelsLeaving_({}, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForUnregistration) {
+  exportedMenuWait_.setSingleShot(true);
+  exportedMenuWait_.setInterval(exportedMenuWait);
+  connect(&exportedMenuWait_, &QTimer::timeout, this, [this] {
+    clickOnlyPanels_.insert(waitingPanel_);
+    contextMenu(waitingPosition_);
+  });
+  connect(&panelsLeaving_, &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& panel) {
+    panelsLeaving_.removeWatchedService(panel);
+    clickOnlyPanels_.remove(panel);
+    // Gone after its click: no one is left to show a menu to.
+    if (panel == waitingPanel_) {
+      exportedMenuWait_.stop();
+      waitingPanel_.clear();
+    }
+  });
   qDBusRegisterMetaType<StatusNotifierPixmap>();
   qDBusRegisterMetaType<StatusNotifierPixmaps>();
   qDBusRegisterMetaType<StatusNotifierToolTip>();
   new StatusNotifierItemAdaptor(this, icon, title);
   menuExporter_ = std::make_unique<DBusMenuExporter>(menu, QDBusConnection::sessionBus(), menuPath);
   connect(menuExporter_.get(), &DBusMenuExporter::panelShowing, this, &StatusNotifierItem::exportedMenuShowing);
+  connect(menuExporter_.get(), &DBusMenuExporter::calledBy, this, &StatusNotifierItem::panelReadsMenu);
   connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
           [this](const QString&, const QString&, const QString& newOwner) {
             if (newOwner.isEmpty()) {
@@ -214,10 +235,44 @@ void StatusNotifierItem::publish() {
   });
 }
 
-void StatusNotifierItem::requestMenu(const QPoint& position) {
+void StatusNotifierItem::activate(const QPoint& position) {
+  const QString panel = calledFromDBus() ? message().service() : QString();
+  if (panel.isEmpty() || clickOnlyPanels_.contains(panel) || menu_.clickClosesIt()) {
+    contextMenu(position);
+    return;
+  }
+  // A panel that can show the exported menu shows it when Activate fails; grellan's own would be a second
+  // menu, which that panel cannot close.
+  stopWaiting();
+  watchLeaving(panelsLeaving_, panel);
+  sendErrorReply(QDBusError::NotSupported, "The item is a menu: show the exported menu");
+  waitingPanel_ = panel;
+  waitingPosition_ = position;
+  exportedMenuWait_.start();
+}
+
+void StatusNotifierItem::stopWaiting() {
+  exportedMenuWait_.stop();
+  if (!waitingPanel_.isEmpty() && !clickOnlyPanels_.contains(waitingPanel_)) {
+    panelsLeaving_.removeWatchedService(waitingPanel_);
+  }
+  waitingPanel_.clear();
+}
+
+void StatusNotifierItem::contextMenu(const QPoint& position) {
+  stopWaiting();
   // A panel that shows the exported menu needs no other.
   if (!menuExporter_->shownByPanel()) {
     emit menuRequested(position);
+  }
+}
+
+void StatusNotifierItem::panelReadsMenu(const QString& panel) {
+  if (clickOnlyPanels_.remove(panel)) {
+    panelsLeaving_.removeWatchedService(panel);
+  }
+  if (panel == waitingPanel_) {
+    stopWaiting();
   }
 }
 

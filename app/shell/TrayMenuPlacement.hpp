@@ -22,8 +22,10 @@ struct ScaledScreen {
 };
 
 // A panel's click, which the panel gives in the display's own pixels, in Qt's scaled coordinates: a screen
-// keeps its top-left and spans its geometry's size times its pixel ratio there. As given where no screen
-// holds it.
+// keeps its top-left and spans its geometry's size times its pixel ratio there. A click past every screen
+// comes from a desktop scaled by a factor Qt does not see (KWin scaling X11 windows itself at 2x leaves Qt a
+// ratio of 1): it is divided by the factor that puts it at the far edge of a screen, rounded up to a usual
+// factor close above. As given where nothing places it.
 QPoint scaledClick(QPoint click, const QList<ScaledScreen>& screens);
 
 } // namespace grellan

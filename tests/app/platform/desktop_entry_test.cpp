@@ -7,7 +7,36 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
+
+// Launchers differ on which of a key's values counts, first or last: an entry that gives a key twice says
+// nothing certain, whichever value would be read.
+TEST(DesktopEntryKeys, a_key_given_twice_in_the_entry_s_group_leaves_no_value_to_trust) {
+  using Keys = QHash<QString, QString>;
+  const struct {
+    const char* name;
+    QByteArray text;
+    std::optional<Keys> keys;
+  } cases[] = {
+      {"plain", "[Desktop Entry]\nType=Application\nExec=a\n", Keys{{"Type", "Application"}, {"Exec", "a"}}},
+      {"spaces around the sign", "[Desktop Entry]\n Exec = a b \n", Keys{{"Exec", "a b"}}},
+      {"comments, blank lines and lines without a key", "# c\n[Desktop Entry]\n\n# Exec=x\n=v\nnoise\nExec=a\n",
+       Keys{{"Exec", "a"}}},
+      {"no such group", "[Other]\nExec=a\n", Keys{}},
+      {"other groups and translations are other keys",
+       "[Desktop Entry]\nName=a\nName[de]=b\n[Desktop Action x]\nName=c\n", Keys{{"Name", "a"}, {"Name[de]", "b"}}},
+      {"a key twice", "[Desktop Entry]\nHidden=false\nHidden=true\n", std::nullopt},
+      {"the same value twice", "[Desktop Entry]\nExec=a\nExec=a\n", std::nullopt},
+      {"twice, once spaced", "[Desktop Entry]\nHidden=true\nHidden = false\n", std::nullopt},
+      {"twice across two groups of that name", "[Desktop Entry]\nExec=a\n[X]\n[Desktop Entry]\nExec=b\n", std::nullopt},
+  };
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    EXPECT_EQ(grellan::desktopEntryKeys(entry.text), entry.keys);
+  }
+}
 
 using DesktopEntryTest = grellan_test::DesktopFileValidatorFixture;
 

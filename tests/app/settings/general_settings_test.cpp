@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -110,6 +112,42 @@ TEST_F(GeneralSettingsTest, every_change_of_the_stored_vim_key_while_the_tab_is_
   tab().show();
   EXPECT_EQ(picker.currentText(), "right_command");
   EXPECT_EQ(engine().vimKey(), "marker");
+}
+
+// The pair may disagree in a file that another program or an older grellan wrote: the pop-up shows the style,
+// and choosing it shows or hides the icon as the style says.
+TEST_F(GeneralSettingsTest, choosing_a_style_brings_the_menu_bar_switch_in_step_with_it) {
+  defaults().setValue(keys::tutorialPassed, true);
+  const struct {
+    const char* name;
+    std::optional<QString> storedStyle;
+    std::optional<bool> storedEnabled;
+    QString chosen;
+    bool enabled;
+  } cases[] = {
+      {"default style, icon switched off", std::nullopt, false, "Menu bar", true},
+      {"menu bar, icon switched off", "Menu bar", false, "Menu bar", true},
+      {"hidden, icon switched on", "Hidden", true, "Hidden", false},
+      {"hidden, icon on by default", "Hidden", std::nullopt, "Hidden", false},
+      {"hidden, switched off, menu bar chosen", "Hidden", false, "Menu bar", true},
+      {"menu bar, switched on, hidden chosen", "Menu bar", true, "Hidden", false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (const auto& [key, value] :
+         {std::pair{keys::iconStyle, test.storedStyle ? QVariant(*test.storedStyle) : QVariant()},
+          std::pair{keys::menuBarEnabled, test.storedEnabled ? QVariant(*test.storedEnabled) : QVariant()}}) {
+      if (value.isValid()) {
+        defaults().setValue(key, value);
+      } else {
+        defaults().remove(key);
+      }
+    }
+    grellan_test::pick(*tab().iconStylePicker(), test.chosen);
+    EXPECT_EQ(defaults().stringValue(keys::iconStyle).value_or("Menu bar"), test.chosen);
+    EXPECT_EQ(defaults().boolValue(keys::menuBarEnabled), test.enabled);
+    EXPECT_EQ(tab().iconStylePicker()->currentText(), test.chosen);
+  }
 }
 
 TEST_F(GeneralSettingsTest, restart_and_uninstall_run_at_once_without_asking) {

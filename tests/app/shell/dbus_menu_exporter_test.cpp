@@ -9,18 +9,38 @@
 #include <QActionGroup>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QMenu>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
 using grellan::DBusMenuLayout;
 using grellan_test::waitUntil;
+
+// A value with the D-Bus type it travels as. QVariant's own comparison takes a Boolean for the number 1,
+// which a panel does not: libdbusmenu-glib shows a "toggle-state" of true as unchecked.
+std::pair<QString, QVariant> typed(const QVariant& value) {
+  if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+    return {value.value<QDBusArgument>().currentSignature(), {}};
+  }
+  return {QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType())), value};
+}
+
+std::map<QString, std::pair<QString, QVariant>> typed(const QVariantMap& properties) {
+  std::map<QString, std::pair<QString, QVariant>> result;
+  for (auto entry = properties.constBegin(); entry != properties.constEnd(); ++entry) {
+    result.emplace(entry.key(), typed(entry.value()));
+  }
+  return result;
+}
 
 constexpr auto path = "/TestMenu";
 
@@ -102,7 +122,7 @@ TEST_F(DBusMenuExporterTest, entries_carry_labels_shortcuts_states_and_submenus_
       properties.value("shortcut").value<QDBusArgument>() >> shortcut;
       properties.insert("shortcut", QVariant::fromValue(shortcut));
     }
-    EXPECT_EQ(properties, expected[index].properties);
+    EXPECT_EQ(typed(properties), typed(expected[index].properties));
   }
   ASSERT_EQ(top.children.at(6).children.size(), 1);
   EXPECT_EQ(top.children.at(6).children.at(0).properties.value("label"), "Inner");
@@ -113,7 +133,7 @@ TEST_F(DBusMenuExporterTest, entries_carry_labels_shortcuts_states_and_submenus_
   DBusMenuLayout more_;
   shallow->at(1).value<QDBusArgument>() >> more_;
   EXPECT_TRUE(more_.children.isEmpty());
-  EXPECT_EQ(more_.properties, (QVariantMap{{"label", "More"}}));
+  EXPECT_EQ(typed(more_.properties), typed(QVariantMap{{"label", "More"}}));
 }
 
 TEST_F(DBusMenuExporterTest, changes_are_announced_and_about_to_show_brings_the_menu_up_to_date) {
@@ -136,7 +156,7 @@ TEST_F(DBusMenuExporterTest, changes_are_announced_and_about_to_show_brings_the_
   const auto updated = properties.at(0).at(0).value<grellan::DBusMenuItems>();
   ASSERT_EQ(updated.size(), 1);
   EXPECT_EQ(updated.at(0).id, firstId);
-  EXPECT_EQ(updated.at(0).properties, (QVariantMap{{"label", "First, renamed"}, {"enabled", false}}));
+  EXPECT_EQ(typed(updated.at(0).properties), typed(QVariantMap{{"label", "First, renamed"}, {"enabled", false}}));
   EXPECT_EQ(call("AboutToShow", {0})->value(0), QVariant(false));
 
   // Back to its default, a property is announced as removed.
@@ -239,7 +259,7 @@ TEST_F(DBusMenuExporterTest, a_property_asked_for_alone_has_its_value_also_when_
       continue;
     }
     ASSERT_FALSE(answer.isError()) << answer.error().message().toStdString();
-    EXPECT_EQ(answer.reply().arguments().value(0).value<QDBusVariant>().variant(), *item.value);
+    EXPECT_EQ(typed(answer.reply().arguments().value(0).value<QDBusVariant>().variant()), typed(*item.value));
   }
 }
 

@@ -23,6 +23,8 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,18 @@ public:
     bus_.asyncCall(QDBusMessage::createMethodCall(items_.last(), grellan::StatusNotifierItem::objectPath,
                                                   "org.kde.StatusNotifierItem", method)
                    << x << y);
+  }
+
+  // The same, waiting for the answer: its error, or none.
+  std::optional<QDBusError> clickItem(const QString& method, int x, int y) {
+    QDBusPendingCallWatcher answer(
+        bus_.asyncCall(QDBusMessage::createMethodCall(items_.last(), grellan::StatusNotifierItem::objectPath,
+                                                      "org.kde.StatusNotifierItem", method)
+                       << x << y));
+    if (!waitUntil([&] { return answer.isFinished(); })) {
+      ADD_FAILURE() << method.toStdString() << " got no answer";
+    }
+    return answer.isError() ? std::optional<QDBusError>(answer.error()) : std::nullopt;
   }
 
   // A property of the last registered item; empty until it answers.
@@ -149,11 +163,29 @@ int idOf(const grellan::DBusMenuLayout& layout, const QString& label) {
   return -1;
 }
 
+// Runs the event loop until the item's wait for a panel to show the exported menu is over: a timer started
+// after that wait's, due later, goes off after it.
+void waitPastTheExportedMenuWait() {
+  bool over = false;
+  QTimer::singleShot(grellan::StatusNotifierItem::exportedMenuWait + std::chrono::milliseconds(300), Qt::PreciseTimer,
+                     [&over] { over = true; });
+  ASSERT_TRUE(waitUntil([&] { return over; }));
+}
+
 class StatusNotifierItemTest : public testing::Test {
 protected:
   grellan::GrellanApp& start() {
     app_ = std::make_unique<grellan::GrellanApp>(output_, grellan::loadFontConfiguration());
     return *app_;
+  }
+
+  grellan::GrellanApp& startHeld(Watcher& watcher) {
+    auto& app = start();
+    EXPECT_TRUE(waitUntil([&] {
+      return app.statusNotifierItem() != nullptr && app.statusNotifierItem()->heldByWatcher() &&
+             !watcher.items().isEmpty();
+    }));
+    return app;
   }
 
   grellan_test::ScopedMemoryDefaults defaults_;
@@ -288,6 +320,117 @@ TEST_F(StatusNotifierItemTest, a_panel_that_only_clicks_gets_grellans_menu_clear
     EXPECT_FALSE(menu.contains(click.position));
     EXPECT_TRUE(click.clearOfPanel(menu));
     app.appMenu()->hide();
+  }
+}
+
+// Plasma calls Activate on a plain click although the item is a menu, and shows the exported menu when it
+// fails. A second menu of grellan's own, which that panel cannot close, never opens.
+TEST_F(StatusNotifierItemTest, activate_fails_for_a_panel_that_then_shows_the_exported_menu_and_no_other_menu_opens) {
+  Watcher watcher;
+  auto& app = startHeld(watcher);
+  for (const int click : {1, 2}) {
+    SCOPED_TRACE(click);
+    const auto error = watcher.clickItem("Activate", 700, 590);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->type(), QDBusError::NotSupported);
+    // The panel falls back to the exported menu.
+    ASSERT_TRUE(watcher.callMenu("AboutToShow", {0}).has_value());
+    ASSERT_TRUE(watcher.menuLayout().has_value());
+    ASSERT_TRUE(watcher.callMenu("Event", {0, "opened", QVariant::fromValue(QDBusVariant(0)), 0u}).has_value());
+    waitPastTheExportedMenuWait();
+    EXPECT_FALSE(app.appMenu()->isVisible());
+    ASSERT_TRUE(watcher.callMenu("Event", {0, "closed", QVariant::fromValue(QDBusVariant(0)), 0u}).has_value());
+  }
+}
+
+// A panel that passes on the click and nothing more gets grellan's menu, a moment late the first time and at once
+// from then on; a second click closes it. A panel that reads the exported menu later is asked to show it again.
+TEST_F(StatusNotifierItemTest, a_panel_that_only_passes_on_clicks_opens_and_closes_grellan_s_menu) {
+  Watcher watcher;
+  auto& app = startHeld(watcher);
+  const QPoint click(700, 590);
+  ASSERT_TRUE(watcher.clickItem("Activate", click.x(), click.y()).has_value());
+  EXPECT_FALSE(app.appMenu()->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return app.appMenu()->isVisible(); }));
+
+  const struct {
+    const char* method;
+    bool open;
+  } clicks[] = {
+      {"Activate", false}, {"Activate", true}, {"ContextMenu", false}, {"ContextMenu", true}, {"Activate", false}};
+  for (const auto& second : clicks) {
+    SCOPED_TRACE(second.method);
+    // Answered once the menu was opened or closed.
+    EXPECT_EQ(watcher.clickItem(second.method, click.x(), click.y()), std::nullopt);
+    EXPECT_EQ(app.appMenu()->isVisible(), second.open);
+  }
+
+  ASSERT_TRUE(watcher.menuLayout().has_value());
+  ASSERT_TRUE(watcher.clickItem("Activate", click.x(), click.y()).has_value());
+}
+
+// A panel that leaves the bus while grellan waits for it to show the exported menu (it ended or restarted after
+// the click) gets no menu of grellan's own, and its name is not kept as a panel that only passes on clicks.
+TEST_F(StatusNotifierItemTest, a_panel_that_leaves_the_bus_during_the_wait_opens_no_menu) {
+  Watcher watcher;
+  auto& app = startHeld(watcher);
+  {
+    QDBusConnection panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "leaving panel");
+    QDBusPendingCallWatcher answer(
+        panel.asyncCall(QDBusMessage::createMethodCall(watcher.items().last(), grellan::StatusNotifierItem::objectPath,
+                                                       "org.kde.StatusNotifierItem", "Activate")
+                        << 700 << 590));
+    ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }));
+    EXPECT_TRUE(answer.isError());
+  }
+  QDBusConnection::disconnectFromBus("leaving panel");
+  waitPastTheExportedMenuWait();
+  EXPECT_FALSE(app.appMenu()->isVisible());
+}
+
+// A panel that shows the exported menu and leaves the bus before grellan heard of it (ended as it opened the menu)
+// leaves no menu shown behind: another panel's click still opens grellan's own.
+TEST_F(StatusNotifierItemTest, a_panel_gone_before_its_menu_opening_was_heard_does_not_keep_grellan_s_menu_shut) {
+  Watcher watcher;
+  auto& app = startHeld(watcher);
+  const auto menu = watcher.itemProperty("Menu");
+  ASSERT_TRUE(menu.has_value());
+  {
+    QDBusConnection panel = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "vanishing panel");
+    QDBusMessage opened = QDBusMessage::createMethodCall(watcher.items().last(), menu->value<QDBusObjectPath>().path(),
+                                                         "com.canonical.dbusmenu", "Event");
+    opened.setArguments({0, "opened", QVariant::fromValue(QDBusVariant(0)), 0u});
+    EXPECT_TRUE(panel.send(opened));
+  }
+  QDBusConnection::disconnectFromBus("vanishing panel");
+  // Clicked until grellan has learnt that the panel went: a click before that asks for no menu.
+  EXPECT_TRUE(waitUntil([&] {
+    watcher.clickItem("ContextMenu", 700, 590);
+    return app.appMenu()->isVisible();
+  }));
+}
+
+// Wherever grellan's menu opens, Escape and a click outside close it; that click reaching the icon too does not
+// open it again.
+TEST_F(StatusNotifierItemTest, escape_and_a_click_outside_close_grellan_s_menu_for_good) {
+  Watcher watcher;
+  auto& app = startHeld(watcher);
+  const QPoint click(700, 590);
+  watcher.callItem("ContextMenu", click.x(), click.y());
+  ASSERT_TRUE(waitUntil([&] { return app.appMenu()->isVisible(); }));
+  QTest::keyClick(app.appMenu(), Qt::Key_Escape);
+  EXPECT_FALSE(app.appMenu()->isVisible());
+
+  for (const char* method : {"ContextMenu", "Activate"}) {
+    SCOPED_TRACE(method);
+    watcher.callItem("ContextMenu", click.x(), click.y());
+    ASSERT_TRUE(waitUntil([&] { return app.appMenu()->isVisible(); }));
+    QTest::mouseClick(app.appMenu(), Qt::LeftButton, {}, QPoint(-30, app.appMenu()->height() / 2));
+    EXPECT_FALSE(app.appMenu()->isVisible());
+    EXPECT_EQ(watcher.clickItem(method, click.x(), click.y()), std::nullopt);
+    EXPECT_FALSE(app.appMenu()->isVisible());
+    waitPastTheExportedMenuWait();
+    EXPECT_FALSE(app.appMenu()->isVisible());
   }
 }
 
