@@ -3,6 +3,8 @@
 #include "zunto/filesystem/scoped_descriptor.hpp"
 #include "zunto/filesystem/temporary_file.hpp"
 
+#include "platform/files/new_name.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,24 +187,14 @@ bool copy_to_new_file(const std::string& source, const std::string& destination,
   bool ok = copy_content(from.get(), to.get()) && ::fchmod(to.get(), mode) == 0 && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;
   int error = errno;
-  if (ok) {
-    // The final step refuses to replace: a destination made meanwhile by another process stays.
-    if (::renameat2(AT_FDCWD, temporary_path.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) {
-      return synced_in_place(destination);
-    }
-    error = errno;
-    // File systems without that kind of rename: a hard link fails the same way on an existing name.
-    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
-      ok = ::link(temporary_path.c_str(), destination.c_str()) == 0;
-      error = errno;
-    } else {
-      ok = false;
-    }
-  }
-  ::unlink(temporary_path.c_str());
-  if (ok) {
+  // The final step refuses to replace: a destination made meanwhile by another process stays.
+  if (ok && platform::files::rename_without_replacing(AT_FDCWD, temporary_path, AT_FDCWD, destination)) {
     return synced_in_place(destination);
   }
+  if (ok) {
+    error = errno;
+  }
+  ::unlink(temporary_path.c_str());
   errno = error;
   return false;
 }
