@@ -68,7 +68,7 @@ using Values = QMap<QString, QVariant>;
 
 // The settings file's text: what its bytes say, and the text with changes made. The only place that
 // decodes or edits it.
-namespace text {
+namespace FileText {
 
 // What a file's bytes say: its values, and the keys it holds as bare numbers or Booleans though they read as
 // text. QSettings opens a path, here the one that names the open file, and takes what it read as a whole.
@@ -145,7 +145,7 @@ std::optional<QString> of(const Values& values, const QSet<QString>& scalar, con
   return found == values.constEnd() ? std::nullopt : std::optional(settingsValueText(*found, scalar.contains(key)));
 }
 
-} // namespace text
+} // namespace FileText
 
 // The settings file, shared with the programs that edit it while this one runs (an editor, a script, another
 // grellan): a change takes effect here at once and is written once the folder's lock is free, over what the
@@ -354,7 +354,7 @@ private:
     }
     // What the swap below finds goes to recovered_ anew.
     const auto takingOver = std::exchange(recovered_, {});
-    const QByteArray text = text::edited(text_, takingOver, pending_);
+    const QByteArray text = FileText::edited(text_, takingOver, pending_);
     const QByteArray readText = text_;
     auto error = ReplaceableFile::write(
         path_, text,
@@ -495,7 +495,7 @@ private:
           bytes = QByteArray::fromStdString(*text);
           // The bytes seen last say what they said then.
           decoded = bytes != seen_;
-          return !decoded || text::decode(fd, bytes, values, scalarKeys);
+          return !decoded || FileText::decode(fd, bytes, values, scalarKeys);
         },
         !readFailing_);
     const bool failed = contents.status == ReplaceableFile::Contents::Status::unreadable;
@@ -538,7 +538,7 @@ private:
     QStringList keys = values_.keys() + values.keys();
     keys.removeDuplicates();
     for (const QString& key : keys) {
-      if (text::of(values_, scalarKeys_, key) != text::of(values, scalarKeys, key)) {
+      if (FileText::of(values_, scalarKeys_, key) != FileText::of(values, scalarKeys, key)) {
         changed.append(key);
       }
     }
