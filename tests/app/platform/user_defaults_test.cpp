@@ -619,7 +619,8 @@ TEST(UserDefaults, keys_other_programs_add_while_changes_are_written_here_are_al
     }
     other.join();
     defaults.setValue("indicatorAlpha", 1.5);
-    // An append that came a moment after a rename here is taken over a moment later.
+    // An append that came a moment after a rename here is taken over a moment later; a change made while a
+    // replacement that left out its key settles is written once it has.
     const auto kept = [] {
       const UserDefaults nextStart(grellan::makeSettingsStorage());
       int count = 0;
@@ -628,7 +629,9 @@ TEST(UserDefaults, keys_other_programs_add_while_changes_are_written_here_are_al
       }
       return count;
     };
-    grellan_test::waitUntil([&] { return kept() == added; });
+    grellan_test::waitUntil([&] {
+      return kept() == added && UserDefaults(grellan::makeSettingsStorage()).doubleValue("indicatorAlpha") == 1.5;
+    });
     EXPECT_EQ(kept(), added);
     const UserDefaults nextStart(grellan::makeSettingsStorage());
     EXPECT_EQ(nextStart.doubleValue("indicatorAlpha"), 1.5);
