@@ -3,6 +3,7 @@
 #include "platform/EnvironmentPaths.hpp"
 #include "platform/Installed.hpp"
 #include "platform/ReplaceableFile.hpp"
+#include "platform/SettingsFile.hpp"
 #include "platform/SettingsText.hpp"
 #include "platform/files/regular_file.hpp"
 
@@ -12,14 +13,11 @@
 #include <QFileSystemWatcher>
 #include <QLoggingCategory>
 #include <QMap>
-#include <QScopeGuard>
 #include <QSet>
-#include <QSettings>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,9 +129,9 @@ private:
 // The settings file, shared with the programs that edit it while this one runs (an editor, a script, another
 // grellan): a change takes effect here at once and is written once the folder's lock is free, over what the
 // file holds then, as an edit of its own key's line; every other line stays as its program wrote it. A change
-// made elsewhere is taken in once the file or its folder reports it, as if made here. The file is read
-// through ReplaceableFile (QSettings would open a FIFO at the path blocking, and read the file again whenever
-// it changed). With no room for a file, the values set in this run still hold for it.
+// made elsewhere is taken in once the file or its folder reports it, as if made here. The file is opened
+// through ReplaceableFile and read by SettingsFile, which also tells a change which line to edit. With no
+// room for a file, the values set in this run still hold for it.
 class SettingsStorage final : public UserDefaultsStorage {
 public:
   SettingsStorage() : path_(configurationFolder() + "/grellan/grellan.conf"), folder_(QFileInfo(path_).absolutePath()) {
@@ -290,7 +288,7 @@ private:
     // What the swap below finds goes to recovered_ anew.
     const auto takingOver = std::exchange(recovered_, {});
     for (auto entry = takingOver.constBegin(); entry != takingOver.constEnd(); ++entry) {
-      text = withEntry(text, entry.key(), entry.value());
+      text = withSetting(text, entry.key(), entry.value());
     }
     for (auto change = pending_.constBegin(); change != pending_.constEnd(); ++change) {
       text = withSetting(text, change.key(),
@@ -437,7 +435,6 @@ private:
   }
 
   // Reads the open file into `values`, unless its bytes are those seen last; hands the bytes out.
-  // QSettings opens a path, here the one that names the open file, and takes what it read as a whole.
   bool readSettings(int fd, std::optional<QByteArray>& bytes, MemoryStorage& values, QSet<QString>& scalar) {
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) {
@@ -452,52 +449,14 @@ private:
     if (bytes == seen_) {
       return true;
     }
-    // QSettings reads past a byte order mark, yet reports a format error: it is given the bytes after it, in
-    // a file in memory.
-    static const QByteArray byteOrderMark = "\xEF\xBB\xBF";
-    int source = fd;
-    if (bytes->startsWith(byteOrderMark)) {
-      const QByteArray rest = bytes->mid(byteOrderMark.size());
-      source = ::memfd_create("grellan.conf", MFD_CLOEXEC);
-      if (source < 0 || ::write(source, rest.constData(), static_cast<std::size_t>(rest.size())) != rest.size() ||
-          ::fstat(source, &opened) != 0) {
-        if (source >= 0) {
-          ::close(source);
-        }
-        return false;
-      }
+    const SettingsFile file(*bytes);
+    const auto read = file.values();
+    for (auto entry = read.constBegin(); entry != read.constEnd(); ++entry) {
+      values.write(entry.key(), entry.value());
     }
-    const auto closeSource = qScopeGuard([&] {
-      if (source != fd) {
-        ::close(source);
-      }
-    });
-    const QString openFile = QString("/proc/self/fd/%1").arg(source);
-    // Without /proc that name leads nowhere, and QSettings would read no settings at all from it.
-    struct stat named {};
-    if (::stat(QFile::encodeName(openFile).constData(), &named) != 0 || opened.st_dev != named.st_dev ||
-        opened.st_ino != named.st_ino) {
-      return false;
-    }
-    bool read = false;
-    {
-      const QSettings settings(openFile, QSettings::IniFormat);
-      const QStringList keys = settings.allKeys();
-      for (const QString& key : keys) {
-        values.write(key, settings.value(key));
-      }
-      // The text itself tells what QSettings does not: whether a value was written as text.
-      scalar = scalarKeys(*bytes, keys);
-      read = settings.status() == QSettings::NoError;
-    }
-    // QSettings remembers a file by its name and trusts that while its size and time stay: a later file
-    // at the same descriptor number could read as this one. An empty file under the name ends that.
-    if (const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC); empty >= 0) {
-      ::dup3(empty, source, O_CLOEXEC);
-      ::close(empty);
-      const QSettings forget(openFile, QSettings::IniFormat);
-    }
-    return read;
+    // The text itself tells what the values do not: whether a value was written as text.
+    scalar = scalarKeys(*bytes, read.keys());
+    return file.readable();
   }
 
   // Watches the file and its folder, or the folder above while there is none. Renewed after each change: a
@@ -556,7 +515,7 @@ private:
   static constexpr std::chrono::milliseconds replacedWatch{250};
   static constexpr std::size_t maximumReplaced = 32;
   std::vector<Replaced> replaced_;
-  // Entries others wrote to replaced files, by name in the file, not yet written.
+  // Entries others wrote to replaced files, by key, not yet written.
   QMap<QString, std::optional<QString>> recovered_;
   bool unreadable_ = false;
   bool readFailing_ = false;

@@ -233,7 +233,8 @@ TEST(UserDefaults, a_settings_file_that_cannot_be_read_is_kept_aside_before_the_
   } cases[] = {
       {"too large",
        "[General]\ntutorialPassed=true\n" + std::string(grellan::ReplaceableFile::maximumSize + 1, ';').append("\n")},
-      {"malformed", "[General\ntutorialPassed=true\n"},
+      {"binary", std::string("[General]\ntutorialPassed=true\0\n", 30)},
+      {"not a line of settings", "tutorialPassed is true\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,10 +255,9 @@ TEST(UserDefaults, a_settings_file_that_cannot_be_read_is_kept_aside_before_the_
   }
 }
 
-TEST(UserDefaults, without_proc_the_settings_file_counts_as_unreadable_and_is_kept_aside) {
+TEST(UserDefaults, without_proc_the_settings_file_is_read_and_changed_all_the_same) {
   const std::filesystem::path file = settingsFile().toStdString();
-  const std::string settings = "[General]\ntutorialPassed=true\nvimKey=fn\n";
-  writeSettingsFile(settings);
+  writeSettingsFile("[General]\ntutorialPassed=true\nvimKey=fn\n");
   constexpr int cannotHideProc = 77;
   const int status = grellan_test::exitStatusUnderFileSizeLimit(RLIM_INFINITY, [] {
     // An empty /proc in a mount namespace of the child's own.
@@ -266,7 +266,7 @@ TEST(UserDefaults, without_proc_the_settings_file_counts_as_unreadable_and_is_ke
       return cannotHideProc;
     }
     UserDefaults defaults(grellan::makeSettingsStorage());
-    if (defaults.value("tutorialPassed")) {
+    if (defaults.boolValue("tutorialPassed") != true) {
       return 1;
     }
     defaults.setValue("vimKey", "left_control");
@@ -277,8 +277,40 @@ TEST(UserDefaults, without_proc_the_settings_file_counts_as_unreadable_and_is_ke
     GTEST_SKIP() << "no mount namespace for this user";
   }
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(hbd_test::read_file(file.string() + ".unreadable"), settings);
-  EXPECT_EQ(UserDefaults(grellan::makeSettingsStorage()).stringValue("vimKey"), "left_control");
+  EXPECT_EQ(hbd_test::read_file(file), "[General]\ntutorialPassed=true\nvimKey=\"left_control\"\n");
+  EXPECT_EQ(hbd_test::entry_names(file.parent_path()), std::set<std::string>{"grellan.conf"});
+  std::filesystem::remove_all(file.parent_path());
+}
+
+// Lines other INI programs write and QSettings took for errors (comments, configparser's values of several
+// lines and "key: value" lines, a section header without its end): every key around them reads, and a change
+// keeps them.
+TEST(UserDefaults, a_file_with_lines_it_does_not_understand_is_read_and_kept) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"a hash comment", "# grellan's settings\n[General]\ntutorialPassed=true\nvimKey=fn\n",
+       "# grellan's settings\n[General]\ntutorialPassed=true\nvimKey=\"right_shift\"\n"},
+      {"configparser's lines",
+       "[General]\ntutorialPassed = true\nvimKey = fn\n\n[Python]\nnote = first\n\tsecond\ncolon: value\n",
+       "[General]\ntutorialPassed = true\nvimKey=\"right_shift\"\n\n[Python]\nnote = first\n\tsecond\ncolon: value\n"},
+      {"a header without its end", "[General\ntutorialPassed=true\n",
+       "[General\ntutorialPassed=true\nvimKey=\"right_shift\"\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    writeSettingsFile(test.before);
+    const grellan_test::MessageCapture messages;
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    EXPECT_EQ(defaults.boolValue("tutorialPassed"), true);
+    defaults.setValue("vimKey", "right_shift");
+    EXPECT_EQ(hbd_test::read_file(file), test.after);
+    EXPECT_EQ(hbd_test::entry_names(file.parent_path()), std::set<std::string>{"grellan.conf"});
+    EXPECT_EQ(messages.count(settingsFile()), 0);
+  }
   std::filesystem::remove_all(file.parent_path());
 }
 
