@@ -14,9 +14,7 @@
 namespace grellan {
 namespace {
 
-bool isSpace(char character) {
-  return character == ' ' || character == '\t' || character == '\n' || character == '\r';
-}
+bool isSpace(char character) { return character == ' ' || character == '\t' || character == '\n' || character == '\r'; }
 
 bool isLineEnd(char character) { return character == '\n' || character == '\r'; }
 
@@ -323,7 +321,7 @@ SettingsFile::SettingsFile(QByteArray text) : text_(std::move(text)) {
       if (name.compare("general", Qt::CaseInsensitive) != 0) {
         // "%General" is the group General, which [General] is not.
         prefix = (name.compare("%general", Qt::CaseInsensitive) == 0 ? QString::fromLatin1(name.sliced(1))
-                                                                       : decodedName(name)) +
+                                                                     : decodedName(name)) +
                  '/';
       }
       sections_.append({prefix, line.begin, tailOf(text_, line.end)});

@@ -18,7 +18,7 @@ namespace grellan {
 class SettingsFile final {
 public:
   struct Section {
-    QString prefix; // what its keys start with: the group and "/"; empty for [General] and the lines before any
+    QString prefix;  // what its keys start with: the group and "/"; empty for [General] and the lines before any
     qsizetype begin; // the header's first byte; 0 and no header for the lines before any section
     qsizetype tail;  // after the header's line and its line end
   };

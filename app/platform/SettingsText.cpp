@@ -67,12 +67,13 @@ QString valueText(const QVariant& value) {
       return value.toString();
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
-      // An empty list reads back as an empty text, which the typed reads take for one.
+      // An empty list is an empty text in quotes, which the typed reads take for one, and which reads back
+      // as the text it was written as.
       QStringList items;
       for (const QString& item : value.toStringList()) {
         items.append(quoted(item));
       }
-      return items.join(", ");
+      return items.isEmpty() ? quoted(QString()) : items.join(", ");
     }
     default:
       return value.isValid() ? quoted(value.toString()) : QString("@Invalid()");

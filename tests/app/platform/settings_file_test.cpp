@@ -78,23 +78,19 @@ TEST(SettingsFile, reads_every_key_and_value_as_qsettings_reads_them) {
        "[General]\ntutorialPassed=true\nindicatorLocation=3\nindicatorAlpha=0.25\nvimKey=\"right_command\"\n"
        "enabledElectronApps=\"com.example.one\"\ntopWidget=\"a\", \"b\"\nempty=\"\"\nat=\"@@at\"\n"
        "escaped=\"say \\\"hi\\\" back\\\\slash two\\nlines tab\\there\"\ngroup\\key=\"v\"\n\n[group]\nkey=\"w\"\n"},
-      {"configparser",
-       "[DEFAULT]\nbase = 1\n\n[General]\nvim_key = fn\nempty = \nmulti = first\n\tsecond\n\n\tthird\n"
-       "percent = 100%%\ncolon: value\n\n[Other Program]\npath = C:\\Temp\\x\nlist = a, b , c\n"},
-      {"comments",
-       "; by hand\n# vimKey=commented\n#plain comment\n[General] ; grellan's\nvimKey=fn ; was caps_lock\n"
-       "  ; indented\nalpha = 0.5;no space\nquoted=\"a;b\" ; c\n"},
+      {"configparser", "[DEFAULT]\nbase = 1\n\n[General]\nvim_key = fn\nempty = \nmulti = first\n\tsecond\n\n\tthird\n"
+                       "percent = 100%%\ncolon: value\n\n[Other Program]\npath = C:\\Temp\\x\nlist = a, b , c\n"},
+      {"comments", "; by hand\n# vimKey=commented\n#plain comment\n[General] ; grellan's\nvimKey=fn ; was caps_lock\n"
+                   "  ; indented\nalpha = 0.5;no space\nquoted=\"a;b\" ; c\n"},
       {"quotes", "a=\" spaced \"  \nb=x\"y\"z\nc=\"a\" \"b\"\nd=\"a,b\", c\ne=\"\"\"\"\nf= \"x\" y \ng=\"\\\"\"\n"},
       {"escapes",
        "a=\\x41\\x4a\\x\nb=\\101\\0x\\q\\?\\'\\a\\b\\f\\v\nc=\\xD83D\\xDE00\nd=\\x10041\nf=\\x\nh=\\1\ni=\\xg\n"
        "j=ends \\x4\nk=ends \\1\nl=ends \\"},
       {"lists", "a=a, b\nb= a , b \nc=a,\nd=,\ne=\"a,b\", c\nf=@Invalid(), x\ng=@@x, y\nh=\"\", \"\"\ni=x , \"y\" \n"},
-      {"typed",
-       "a=@ByteArray(abc)\nb=@ByteArray()\nc=@String(x)\nd=@Invalid()\ne=@Rect(1 2 3 4)\nf=@Size(1 2)\n"
-       "g=@Size(1 2 3)\nh=@Point(1)\ni=@Variant(garbage)\nj=@unknown\nk=@\nl=@@\nm=\"@Invalid()\"\n"
-       "n=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0\\x5)\no=@Point(-1 7)\np=@Rect(1 2)3 4)\n"},
-      {"keys",
-       "%20a=1\n%U00e9=2\n%zz=3\n%4=4\na\\b=5\n k =6\nK=7\nk=8\n%41b=9\n%+f=10\n%=12\n%U00=13\n"},
+      {"typed", "a=@ByteArray(abc)\nb=@ByteArray()\nc=@String(x)\nd=@Invalid()\ne=@Rect(1 2 3 4)\nf=@Size(1 2)\n"
+                "g=@Size(1 2 3)\nh=@Point(1)\ni=@Variant(garbage)\nj=@unknown\nk=@\nl=@@\nm=\"@Invalid()\"\n"
+                "n=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0\\x5)\no=@Point(-1 7)\np=@Rect(1 2)3 4)\n"},
+      {"keys", "%20a=1\n%U00e9=2\n%zz=3\n%4=4\na\\b=5\n k =6\nK=7\nk=8\n%41b=9\n%+f=10\n%=12\n%U00=13\n"},
       {"sections",
        "before=0\n[general]\ng=1\n[ General ]\nh=2\n[%General]\ni=3\n[%general]\nj=4\n[a\\b]\nk=5\n[a%20b]\nl=6\n"
        "[c] trailing=9\nm=7\n[noclose\nn=8\n[A]\no=9\n[a]\no=10\n[c]\nm=11\n"},
@@ -213,7 +209,10 @@ TEST(SettingsFile, a_file_is_unreadable_only_when_nothing_in_it_can_be_read) {
       {"some words\n# and a comment\n", true},
       {"vimKey=fn\njust text\n", true},
       {"just text\nand more\n", false},
-      {std::string("\x7f" "ELF\x02\x01\x01\0\0\0=\n", 13), false},
+      {std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\0=\n",
+                   13),
+       false},
       {std::string("[General]\nvimKey=fn\0\n", 21), false},
       {"\xEF\xBB\xBF", true},
   };

@@ -427,6 +427,42 @@ TEST(UserDefaults, a_change_another_program_makes_reaches_the_observers_of_each_
   std::filesystem::remove_all(file.parent_path());
 }
 
+// What grellan wrote itself, of every kind of value, reads back as the value it holds: an edit of another key
+// elsewhere reports that key alone.
+TEST(UserDefaults, values_written_here_are_no_change_when_the_file_is_read_again) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  std::filesystem::remove_all(file.parent_path());
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  const std::vector<std::pair<const char*, QVariant>> values = {
+      {"integer", 3},
+      {"double", 0.25},
+      {"boolean", true},
+      {"text", "fn"},
+      {"numeric text", "5"},
+      {"empty text", ""},
+      {"list", QStringList{"a", "b"}},
+      {"one item", QStringList{"a"}},
+      {"empty list", QStringList{}},
+  };
+  Deliveries deliveries(defaults, {"integer", "double", "boolean", "text", "numeric text", "empty text", "list",
+                                   "one item", "empty list", "vimKey"});
+  std::vector<grellan::ObservationToken> elsewhere;
+  std::vector<QString> changedElsewhere;
+  for (const auto& [key, value] : values) {
+    defaults.setValue(key, value);
+    elsewhere.push_back(
+        defaults.observeChangesElsewhere(key, [&changedElsewhere, key = QString(key)](const std::optional<QVariant>&) {
+          changedElsewhere.push_back(key);
+        }));
+  }
+  deliveries.clear();
+  hbd_test::replace_file(file, hbd_test::read_file(file) + "vimKey=left_shift\n");
+  EXPECT_TRUE(grellan_test::waitUntil([&] { return !deliveries.of("vimKey").empty(); }));
+  EXPECT_EQ(deliveries.total(), 1u);
+  EXPECT_EQ(changedElsewhere, std::vector<QString>{});
+  std::filesystem::remove_all(file.parent_path());
+}
+
 // Another program's edit may not have been reported yet when a change is made here.
 TEST(UserDefaults, a_change_here_writes_its_key_over_what_the_file_holds_now_and_keeps_every_other_key) {
   const std::filesystem::path file = settingsFile().toStdString();
@@ -759,6 +795,10 @@ TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_
        "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\n\n[Last]\nx=1",
        {{"QtApp/size", 2}, {"New Group/key", "v"}},
        "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\nsize=2\n\n[Last]\nx=1\n[New%20Group]\nkey=\"v\"\n"},
+      {"a text over a bare number or Boolean, quoted",
+       "[General]\nvimKey=5\ntopWidget=true\nindicatorSize=1\n",
+       {{"vimKey", "6"}, {"topWidget", "false"}, {"indicatorSize", 2}},
+       "[General]\nvimKey=\"6\"\ntopWidget=\"false\"\nindicatorSize=2\n"},
       {"a byte order mark before the first section",
        "\xEF\xBB\xBF[Other]\nvimKey=theirs\n",
        {{"vimKey", "fn"}},
