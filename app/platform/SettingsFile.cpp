@@ -258,6 +258,8 @@ QStringList arguments(const QString& text, qsizetype open) {
   return result;
 }
 
+constexpr qsizetype maximumVariantSize = 16 * 1024;
+
 // A typed value: "@ByteArray(...)", "@Variant(...)" (a QDataStream of Qt 4's), "@Invalid()" and the others
 // QSettings writes; "@@" for a text that starts with "@".
 QVariant typedValue(const QString& text) {
@@ -273,6 +275,11 @@ QVariant typedValue(const QString& text) {
     }
     if (const bool dated = text.startsWith(QLatin1String("@DateTime(")); dated || text.startsWith("@Variant(")) {
       QByteArray bytes = QStringView(text).sliced(dated ? 10 : 9).toLatin1();
+      // Lists in lists are read by recursion, a level for each 8 bytes: a file of them would overflow the
+      // stack. Values saved by programs are far smaller than this.
+      if (bytes.size() > maximumVariantSize) {
+        return {};
+      }
       QDataStream stream(&bytes, QIODevice::ReadOnly);
       stream.setVersion(dated ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
       QVariant result;

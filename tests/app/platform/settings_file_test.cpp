@@ -195,6 +195,20 @@ TEST(SettingsFile, a_line_that_starts_a_section_or_an_entry_is_never_part_of_the
   }
 }
 
+// A value of lists nested deep enough to overflow the stack while it is read is read as no value; the
+// file's other keys read.
+TEST(SettingsFile, a_typed_value_nested_past_any_real_one_is_no_value) {
+  QByteArray nested = "[General]\nvimKey=fn\ndeep=@Variant(";
+  for (int level = 0; level < 100000; ++level) {
+    nested += "\\0\\0\\0\\t\\0\\0\\0\\x1"; // a list of one item
+  }
+  nested += "\\0\\0\\0\\0)\n";
+  const auto values = SettingsFile(nested).values();
+  EXPECT_EQ(values.value("vimKey"), QVariant("fn"));
+  ASSERT_TRUE(values.contains("deep"));
+  EXPECT_FALSE(values.value("deep").isValid());
+}
+
 TEST(SettingsFile, a_file_is_unreadable_only_when_nothing_in_it_can_be_read) {
   const struct {
     std::string text;
