@@ -258,7 +258,7 @@ QStringList arguments(const QString& text, qsizetype open) {
   return result;
 }
 
-constexpr qsizetype maximumVariantSize = 16 * 1024;
+constexpr qsizetype maximumVariantSize = qsizetype{16} * 1024;
 
 // A typed value: "@ByteArray(...)", "@Variant(...)" (a QDataStream of Qt 4's), "@Invalid()" and the others
 // QSettings writes; "@@" for a text that starts with "@".

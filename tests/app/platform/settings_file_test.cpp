@@ -225,7 +225,7 @@ TEST(SettingsFile, a_file_is_unreadable_only_when_nothing_in_it_can_be_read) {
       {"just text\nand more\n", false},
       {std::string("\x7f"
                    "ELF\x02\x01\x01\0\0\0=\n",
-                   13),
+                   12),
        false},
       {std::string("[General]\nvimKey=fn\0\n", 21), false},
       {"\xEF\xBB\xBF", true},

@@ -70,9 +70,13 @@ TEST(SettingsText, a_change_edits_the_line_its_key_is_read_from_and_no_other) {
     SCOPED_TRACE(test.name);
     const QByteArray after = withSetting(QByteArray::fromStdString(test.before), test.key, test.value);
     EXPECT_EQ(after.toStdString(), test.after);
-    // The change reads back as made, under the same parse.
-    const auto values = grellan::SettingsFile(after).values();
+    // The change reads back as made, under the same parse, and every other key as it was.
+    auto values = grellan::SettingsFile(after).values();
+    auto valuesBefore = grellan::SettingsFile(QByteArray::fromStdString(test.before)).values();
     EXPECT_EQ(values.contains(test.key), test.value.has_value());
+    values.remove(test.key);
+    valuesBefore.remove(test.key);
+    EXPECT_EQ(values, valuesBefore);
   }
 }
 

@@ -233,7 +233,7 @@ TEST(UserDefaults, a_settings_file_that_cannot_be_read_is_kept_aside_before_the_
   } cases[] = {
       {"too large",
        "[General]\ntutorialPassed=true\n" + std::string(grellan::ReplaceableFile::maximumSize + 1, ';').append("\n")},
-      {"binary", std::string("[General]\ntutorialPassed=true\0\n", 30)},
+      {"binary", std::string("[General]\ntutorialPassed=true\0\n", 31)},
       {"not a line of settings", "tutorialPassed is true\n"},
   };
   for (const auto& c : cases) {
