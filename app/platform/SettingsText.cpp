@@ -119,6 +119,32 @@ QByteArray inserted(const QByteArray& text, qsizetype at, QByteArray lines, cons
   return QByteArray(text).insert(at, lines);
 }
 
+// The entry's line, with a comment after its value and the lines that go on it, as `name=valueText`.
+void replaceEntry(QByteArray& result, const QByteArray& text, const SettingsFile::Entry& entry, const QByteArray& name,
+                  const QString& valueText) {
+  result.replace(entry.begin, entry.tail - entry.begin,
+                 name + '=' + valueText.toUtf8() + lineBreakBefore(text, entry.tail));
+}
+
+// configparser takes names in lower case: a section's entry of `name` in another case is the same option to it,
+// and a second entry of it would make the file one it refuses. Those entries are set instead; nothing when
+// there are none.
+std::optional<QByteArray> withSameOption(const QByteArray& text, const SettingsFile& file, qsizetype section,
+                                         const QByteArray& name, const QString& valueText) {
+  const QString option = QString::fromUtf8(name).toLower();
+  std::optional<QByteArray> result;
+  const auto& entries = file.entries();
+  for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+    if (entry->section == section && QString::fromUtf8(entry->name).toLower() == option) {
+      if (!result) {
+        result = text;
+      }
+      replaceEntry(*result, text, *entry, name, valueText);
+    }
+  }
+  return result;
+}
+
 } // namespace
 
 QByteArray withSetting(const QByteArray& text, const QString& key, const std::optional<QString>& valueText) {
@@ -134,9 +160,8 @@ QByteArray withSetting(const QByteArray& text, const QString& key, const std::op
     }
     found = true;
     if (valueText) {
-      // The key as the line holds it; a comment after the value goes with the value it was about.
-      result.replace(entry->begin, entry->tail - entry->begin,
-                     entry->name + '=' + valueText->toUtf8() + lineBreakBefore(text, entry->tail));
+      // The key as the line holds it.
+      replaceEntry(result, text, *entry, entry->name, *valueText);
     } else {
       qsizetype head = entry->begin;
       while (head > file.start() && isBlank(text[head - 1])) {
@@ -152,13 +177,16 @@ QByteArray withSetting(const QByteArray& text, const QString& key, const std::op
   // program that reads sections (configparser) finds it there. The first section of that name takes it.
   const qsizetype slash = key.indexOf('/');
   const QString group = slash > 0 ? key.left(slash) : QString();
-  const QByteArray line =
-      escapedKey(slash > 0 ? key.mid(slash + 1) : key).toUtf8() + '=' + valueText->toUtf8() + lineEnd;
+  const QByteArray name = escapedKey(slash > 0 ? key.mid(slash + 1) : key).toUtf8();
+  const QByteArray line = name + '=' + valueText->toUtf8() + lineEnd;
   const auto& sections = file.sections();
   const QString prefix = slash > 0 ? group + '/' : QString();
   for (qsizetype section = 1; section < sections.size(); ++section) {
     if (sections[section].prefix == prefix) {
-      return inserted(text, entriesEnd(file, section), line, file);
+      if (auto edited = withSameOption(text, file, section, name, *valueText)) {
+        return *edited;
+      }
+      return inserted(text, entriesEnd(file, section), name + '=' + valueText->toUtf8() + lineEnd, file);
     }
   }
   if (slash > 0) {

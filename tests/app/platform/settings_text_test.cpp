@@ -49,6 +49,11 @@ TEST(SettingsText, a_change_edits_the_line_its_key_is_read_from_and_no_other) {
       {"a key held twice: both set, none added", "[General]\nvimKey=a\n[Other]\nx=1\n[General]\nvimKey=b\n", "vimKey",
        "\"c\"", "[General]\nvimKey=\"c\"\n[Other]\nx=1\n[General]\nvimKey=\"c\"\n"},
       {"a key held twice: both removed", "vimKey=a\n  vimKey = b\nx=1\n", "vimKey", std::nullopt, "x=1\n"},
+      {"a key configparser wrote in lower case: the same option to it, set, not added twice",
+       "[General]\nvimkey = fn\n\n[Other]\nvimKey = theirs\n", "vimKey", "\"x\"",
+       "[General]\nvimKey=\"x\"\n\n[Other]\nvimKey = theirs\n"},
+      {"a key configparser wrote in lower case after a value ending in a backslash",
+       "[General]\npath=C:\\\nvimkey=fn\n", "vimKey", "\"x\"", "[General]\npath=C:\\\nvimKey=\"x\"\n"},
       {"a key of a group in a section named with an escape", "[General]\nvimKey=fn\n\n[New%20Group]\nkey=1\n",
        "New Group/other", "2", "[General]\nvimKey=fn\n\n[New%20Group]\nkey=1\nother=2\n"},
       {"a key of the group General", "[General]\nvimKey=fn\n", "General/key", "1",
@@ -74,8 +79,10 @@ TEST(SettingsText, a_change_edits_the_line_its_key_is_read_from_and_no_other) {
     auto values = grellan::SettingsFile(after).values();
     auto valuesBefore = grellan::SettingsFile(QByteArray::fromStdString(test.before)).values();
     EXPECT_EQ(values.contains(test.key), test.value.has_value());
-    values.remove(test.key);
-    valuesBefore.remove(test.key);
+    // The key in another case too: configparser's lower-case copy of it becomes the key.
+    for (auto* read : {&values, &valuesBefore}) {
+      read->removeIf([&test](const auto& entry) { return entry.key().compare(test.key, Qt::CaseInsensitive) == 0; });
+    }
     EXPECT_EQ(values, valuesBefore);
   }
 }
