@@ -317,6 +317,8 @@ SettingsFile::SettingsFile(QByteArray text) : text_(std::move(text)) {
   sections_.append({QString(), 0, start_});
   bool understood = false;
   bool commented = false;
+  // Whose value indented lines go on, for configparser: the last entry or option, until a line of another kind.
+  qsizetype* continued = nullptr;
   Line line{};
   for (qsizetype position = start_; nextLine(text_, position, line, commented);) {
     const QByteArrayView held = QByteArrayView(text_).sliced(line.begin, line.end - line.begin);
@@ -332,20 +334,31 @@ SettingsFile::SettingsFile(QByteArray text) : text_(std::move(text)) {
                  '/';
       }
       sections_.append({prefix, line.begin, tailOf(text_, line.end)});
+      continued = nullptr;
       understood = true;
     } else if (line.equals >= 0) {
       const QByteArray name = text_.sliced(line.begin, line.equals - line.begin).trimmed();
       entries_.append({sections_.back().prefix + decodedName(name), name,
                        text_.sliced(line.equals + 1, line.end - line.equals - 1).trimmed(), sections_.size() - 1,
                        line.begin, line.equals + 1, line.end, tailOf(text_, line.end)});
+      continued = &entries_.back().tail;
       understood = true;
-    } else {
-      // Indented lines under an entry go on its value for configparser: they go with it.
-      if (!entries_.isEmpty() && entries_.back().section == sections_.size() - 1 && line.begin > start_ &&
-          (text_[line.begin - 1] == ' ' || text_[line.begin - 1] == '\t')) {
-        entries_.back().tail = tailOf(text_, line.end);
+    } else if (line.begin > start_ && (text_[line.begin - 1] == ' ' || text_[line.begin - 1] == '\t')) {
+      // Indented lines go on the value above for configparser: they go with it.
+      if (continued != nullptr) {
+        *continued = tailOf(text_, line.end);
       }
       understood = understood || held.startsWith('#');
+    } else if (held.startsWith('#')) {
+      // A comment, which configparser passes over within a value.
+      understood = true;
+    } else if (const qsizetype colon = held.indexOf(':'); colon > 0) {
+      options_.append(
+          {held.first(colon).trimmed().toByteArray(), sections_.size() - 1, line.begin, tailOf(text_, line.end)});
+      continued = &options_.back().tail;
+      understood = true;
+    } else {
+      continued = nullptr;
     }
   }
   readable_ = !text_.contains('\0') && (understood || commented || text_.sliced(start_).trimmed().isEmpty());

@@ -33,6 +33,14 @@ public:
     qsizetype tail;       // after the line's comment, its line end and the indented lines that go on its value
   };
 
+  // A line configparser takes for an entry and QSettings does not: "name: value".
+  struct Option {
+    QByteArray name;   // before ":", without the spaces around it
+    qsizetype section; // in sections()
+    qsizetype begin;   // the line's first byte, after its indent
+    qsizetype tail;    // after its line end and the indented lines that go on its value
+  };
+
   explicit SettingsFile(QByteArray text);
 
   const QByteArray& text() const { return text_; }
@@ -41,6 +49,7 @@ public:
   // The lines before any section come first; later sections in the order of their headers.
   const QList<Section>& sections() const { return sections_; }
   const QList<Entry>& entries() const { return entries_; }
+  const QList<Option>& options() const { return options_; }
   // The entry that gives each key its value: of a key held twice, the later one, where sections of one name
   // read as one, in the order of their names.
   QMap<QString, const Entry*> latest() const;
@@ -64,6 +73,7 @@ private:
   qsizetype start_ = 0;
   QList<Section> sections_;
   QList<Entry> entries_;
+  QList<Option> options_;
   bool readable_ = true;
 };
 

@@ -70,6 +70,12 @@ TEST(SettingsText, a_change_edits_the_line_its_key_is_read_from_and_no_other) {
       {"a byte order mark, the first key removed", "\xEF\xBB\xBF  vimKey=fn\n", "vimKey", std::nullopt, "\xEF\xBB\xBF"},
       {"a line that is no entry stays", "[General]\njust text\nvimKey=fn\n", "vimKey", std::nullopt,
        "[General]\njust text\n"},
+      {"the indented lines under a configparser key written with a colon stay with it when the key above goes",
+       "[General]\nvimKey=fn\nnote: first\n  second\nx=1\n", "vimKey", std::nullopt,
+       "[General]\nnote: first\n  second\nx=1\n"},
+      {"the indented lines under a configparser key written with a colon stay with it when the key above is set",
+       "[General]\nvimKey=fn\nnote: first\n\tsecond\n", "vimKey", "\"x\"",
+       "[General]\nvimKey=\"x\"\nnote: first\n\tsecond\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
