@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -119,28 +120,41 @@ QByteArray inserted(const QByteArray& text, qsizetype at, QByteArray lines, cons
   return QByteArray(text).insert(at, lines);
 }
 
-// The entry's line, with a comment after its value and the lines that go on it, as `name=valueText`.
-void replaceEntry(QByteArray& result, const QByteArray& text, const SettingsFile::Entry& entry, const QByteArray& name,
+// The lines from `begin` to `tail` (an entry's line, with a comment after its value and the lines that go on
+// it) as `name=valueText`.
+void replaceLines(QByteArray& result, const QByteArray& text, qsizetype begin, qsizetype tail, const QByteArray& name,
                   const QString& valueText) {
-  result.replace(entry.begin, entry.tail - entry.begin,
-                 name + '=' + valueText.toUtf8() + lineBreakBefore(text, entry.tail));
+  result.replace(begin, tail - begin, name + '=' + valueText.toUtf8() + lineBreakBefore(text, tail));
 }
 
-// configparser takes names in lower case: a section's entry of `name` in another case is the same option to it,
-// and a second entry of it would make the file one it refuses. Those entries are set instead; nothing when
-// there are none.
+// configparser takes names in lower case, and "name: value" for "name=value": a section's entry of `name` in
+// another case, or its line with a colon, is the same option to it, and a second entry of it would make the file
+// one it refuses. Those lines are set instead; nothing when there are none.
 std::optional<QByteArray> withSameOption(const QByteArray& text, const SettingsFile& file, qsizetype section,
                                          const QByteArray& name, const QString& valueText) {
   const QString option = QString::fromUtf8(name).toLower();
-  std::optional<QByteArray> result;
-  const auto& entries = file.entries();
-  for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
-    if (entry->section == section && QString::fromUtf8(entry->name).toLower() == option) {
-      if (!result) {
-        result = text;
-      }
-      replaceEntry(*result, text, *entry, name, valueText);
+  const auto same = [&](qsizetype in, const QByteArray& held) {
+    return in == section && QString::fromUtf8(held).toLower() == option;
+  };
+  QList<std::pair<qsizetype, qsizetype>> lines;
+  for (const SettingsFile::Entry& entry : file.entries()) {
+    if (same(entry.section, entry.name)) {
+      lines.append({entry.begin, entry.tail});
     }
+  }
+  for (const SettingsFile::Option& held : file.options()) {
+    if (same(held.section, held.name)) {
+      lines.append({held.begin, held.tail});
+    }
+  }
+  if (lines.isEmpty()) {
+    return std::nullopt;
+  }
+  // From the last line back, so that the earlier ones keep their places.
+  std::sort(lines.begin(), lines.end(), std::greater<>());
+  QByteArray result = text;
+  for (const auto& [begin, tail] : std::as_const(lines)) {
+    replaceLines(result, text, begin, tail, name, valueText);
   }
   return result;
 }
@@ -161,7 +175,7 @@ QByteArray withSetting(const QByteArray& text, const QString& key, const std::op
     found = true;
     if (valueText) {
       // The key as the line holds it.
-      replaceEntry(result, text, *entry, entry->name, *valueText);
+      replaceLines(result, text, entry->begin, entry->tail, entry->name, *valueText);
     } else {
       qsizetype head = entry->begin;
       while (head > file.start() && isBlank(text[head - 1])) {

@@ -76,6 +76,11 @@ TEST(SettingsText, a_change_edits_the_line_its_key_is_read_from_and_no_other) {
       {"the indented lines under a configparser key written with a colon stay with it when the key above is set",
        "[General]\nvimKey=fn\nnote: first\n\tsecond\n", "vimKey", "\"x\"",
        "[General]\nvimKey=\"x\"\nnote: first\n\tsecond\n"},
+      {"a key configparser holds with a colon: set whole, not added twice",
+       "[General]\nvimKey: fn\n  more\n\n[Other]\nx = 1\n", "vimKey", "\"x\"",
+       "[General]\nvimKey=\"x\"\n\n[Other]\nx = 1\n"},
+      {"a key configparser holds with a colon, in another case", "[Other]\nKEY : 3\ny=2\n", "Other/key", "1",
+       "[Other]\nkey=1\ny=2\n"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
