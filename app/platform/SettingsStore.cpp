@@ -4,6 +4,7 @@
 #include "platform/FileState.hpp"
 #include "platform/FolderLock.hpp"
 #include "platform/ReplaceableFile.hpp"
+#include "platform/SettingsFile.hpp"
 #include "platform/SettingsText.hpp"
 #include "platform/files/regular_file.hpp"
 
@@ -16,11 +17,9 @@
 #include <QMap>
 #include <QScopeGuard>
 #include <QSet>
-#include <QSettings>
 #include <QTimer>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,66 +70,24 @@ using Values = QMap<QString, QVariant>;
 namespace FileText {
 
 // What a file's bytes say: its values, and the keys it holds as bare numbers or Booleans though they read as
-// text. QSettings opens a path, here the one that names the open file, and takes what it read as a whole.
-bool decode(int fd, const QByteArray& bytes, Values& values, QSet<QString>& scalar) {
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0) {
-    return false;
+// text. False when nothing in the file can be read.
+bool decode(const QByteArray& bytes, Values& values, QSet<QString>& scalar) {
+  const SettingsFile file(bytes);
+  const auto read = file.values();
+  for (auto entry = read.constBegin(); entry != read.constEnd(); ++entry) {
+    values.insert(entry.key(), entry.value());
   }
-  // QSettings reads past a byte order mark, yet reports a format error: it is given the bytes after it, in
-  // a file in memory.
-  static const QByteArray byteOrderMark = "\xEF\xBB\xBF";
-  int source = fd;
-  if (bytes.startsWith(byteOrderMark)) {
-    const QByteArray rest = bytes.mid(byteOrderMark.size());
-    source = ::memfd_create("grellan.conf", MFD_CLOEXEC);
-    if (source < 0 || ::write(source, rest.constData(), static_cast<std::size_t>(rest.size())) != rest.size() ||
-        ::fstat(source, &opened) != 0) {
-      if (source >= 0) {
-        ::close(source);
-      }
-      return false;
-    }
-  }
-  const auto closeSource = qScopeGuard([&] {
-    if (source != fd) {
-      ::close(source);
-    }
-  });
-  const QString openFile = QString("/proc/self/fd/%1").arg(source);
-  // Without /proc that name leads nowhere, and QSettings would read no settings at all from it.
-  struct stat named {};
-  if (::stat(QFile::encodeName(openFile).constData(), &named) != 0 || opened.st_dev != named.st_dev ||
-      opened.st_ino != named.st_ino) {
-    return false;
-  }
-  bool read = false;
-  {
-    const QSettings settings(openFile, QSettings::IniFormat);
-    const QStringList keys = settings.allKeys();
-    for (const QString& key : keys) {
-      values.insert(key, settings.value(key));
-    }
-    // The text itself tells what QSettings does not: whether a value was written as text.
-    scalar = scalarKeys(bytes, keys);
-    read = settings.status() == QSettings::NoError;
-  }
-  // QSettings remembers a file by its name and trusts that while its size and time stay: a later file
-  // at the same descriptor number could read as this one. An empty file under the name ends that.
-  if (const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC); empty >= 0) {
-    ::dup3(empty, source, O_CLOEXEC);
-    ::close(empty);
-    const QSettings forget(openFile, QSettings::IniFormat);
-  }
-  return read;
+  // The text itself tells what the values do not: whether a value was written as text.
+  scalar = scalarKeys(bytes, read.keys());
+  return file.readable();
 }
 
-// `text` with entries other programs wrote to replaced files (by name in the file), then the changes made
+// `text` with entries other programs wrote to replaced files (by key), then the changes made
 // here (by key; nothing for a removal), each as an edit of its own lines.
 QByteArray edited(QByteArray text, const QMap<QString, std::optional<QString>>& entries,
                   const QMap<QString, std::optional<QVariant>>& changes) {
   for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry) {
-    text = withEntry(text, entry.key(), entry.value());
+    text = withSetting(text, entry.key(), entry.value());
   }
   for (auto change = changes.constBegin(); change != changes.constEnd(); ++change) {
     text = withSetting(text, change.key(),
@@ -150,9 +107,9 @@ std::optional<QString> of(const Values& values, const QSet<QString>& scalar, con
 // The settings file, shared with the programs that edit it while this one runs (an editor, a script, another
 // grellan): a change takes effect here at once and is written once the folder's lock is free, over what the
 // file holds then, as an edit of its own key's line; every other line stays as its program wrote it. A change
-// made elsewhere is taken in once the file settles, as if made here. The file is read through ReplaceableFile
-// (QSettings would open a FIFO at the path blocking, and read the file again whenever it changed). With no
-// room for a file, the values set in this run still hold for it.
+// made elsewhere is taken in once the file settles, as if made here. The file is opened through ReplaceableFile
+// and read by SettingsFile, which also tells a change which line to edit. With no room for a file, the values
+// set in this run still hold for it.
 //
 // A change reaches the file in one sequence, save():
 //  1. the folder's lock is tried, never waited for: while another process holds it the change waits;
@@ -495,7 +452,7 @@ private:
           bytes = QByteArray::fromStdString(*text);
           // The bytes seen last say what they said then.
           decoded = bytes != seen_;
-          return !decoded || FileText::decode(fd, bytes, values, scalarKeys);
+          return !decoded || FileText::decode(bytes, values, scalarKeys);
         },
         !readFailing_);
     const bool failed = contents.status == ReplaceableFile::Contents::Status::unreadable;

@@ -18,7 +18,7 @@ public:
   virtual void write(const QString& key, const QVariant& value) = 0;
   virtual void remove(const QString& key) = 0;
   // Whether a value that reads as text was stored as text: the settings file keeps numbers and
-  // Booleans bare and texts quoted, and QSettings reads both back as text.
+  // Booleans bare and texts quoted, and both read back as text.
   virtual bool storedAsText(const QString& key) const = 0;
   // `changed` is called with the keys whose values another program changed, once the storage holds the new
   // values. A storage nothing else writes never calls it.

@@ -240,7 +240,8 @@ TEST(UserDefaults, a_settings_file_that_cannot_be_read_is_kept_aside_before_the_
   } cases[] = {
       {"too large",
        "[General]\ntutorialPassed=true\n" + std::string(grellan::ReplaceableFile::maximumSize + 1, ';').append("\n")},
-      {"malformed", "[General\ntutorialPassed=true\n"},
+      {"binary", std::string("[General]\ntutorialPassed=true\0\n", 31)},
+      {"not a line of settings", "tutorialPassed is true\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,10 +264,9 @@ TEST(UserDefaults, a_settings_file_that_cannot_be_read_is_kept_aside_before_the_
   }
 }
 
-TEST(UserDefaults, without_proc_the_settings_file_counts_as_unreadable_and_is_kept_aside) {
+TEST(UserDefaults, without_proc_the_settings_file_is_read_and_changed_all_the_same) {
   const std::filesystem::path file = settingsFile().toStdString();
-  const std::string settings = "[General]\ntutorialPassed=true\nvimKey=fn\n";
-  writeSettingsFile(settings);
+  writeSettingsFile("[General]\ntutorialPassed=true\nvimKey=fn\n");
   constexpr int cannotHideProc = 77;
   const int status = grellan_test::exitStatusUnderFileSizeLimit(RLIM_INFINITY, [] {
     // An empty /proc in a mount namespace of the child's own.
@@ -275,7 +275,7 @@ TEST(UserDefaults, without_proc_the_settings_file_counts_as_unreadable_and_is_ke
       return cannotHideProc;
     }
     UserDefaults defaults(grellan::makeSettingsStorage());
-    if (defaults.value("tutorialPassed")) {
+    if (defaults.boolValue("tutorialPassed") != true) {
       return 1;
     }
     defaults.setValue("vimKey", "left_control");
@@ -286,8 +286,40 @@ TEST(UserDefaults, without_proc_the_settings_file_counts_as_unreadable_and_is_ke
     GTEST_SKIP() << "no mount namespace for this user";
   }
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(hbd_test::read_file(file.string() + ".unreadable"), settings);
-  EXPECT_EQ(UserDefaults(grellan::makeSettingsStorage()).stringValue("vimKey"), "left_control");
+  EXPECT_EQ(hbd_test::read_file(file), "[General]\ntutorialPassed=true\nvimKey=\"left_control\"\n");
+  EXPECT_EQ(hbd_test::entry_names(file.parent_path()), std::set<std::string>{"grellan.conf"});
+  std::filesystem::remove_all(file.parent_path());
+}
+
+// Lines other INI programs write and QSettings took for errors (comments, configparser's values of several
+// lines and "key: value" lines, a section header without its end): every key around them reads, and a change
+// keeps them.
+TEST(UserDefaults, a_file_with_lines_it_does_not_understand_is_read_and_kept) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"a hash comment", "# grellan's settings\n[General]\ntutorialPassed=true\nvimKey=fn\n",
+       "# grellan's settings\n[General]\ntutorialPassed=true\nvimKey=\"right_shift\"\n"},
+      {"configparser's lines",
+       "[General]\ntutorialPassed = true\nvimKey = fn\n\n[Python]\nnote = first\n\tsecond\ncolon: value\n",
+       "[General]\ntutorialPassed = true\nvimKey=\"right_shift\"\n\n[Python]\nnote = first\n\tsecond\ncolon: value\n"},
+      {"a header without its end", "[General\ntutorialPassed=true\n",
+       "[General\ntutorialPassed=true\nvimKey=\"right_shift\"\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    writeSettingsFile(test.before);
+    const grellan_test::MessageCapture messages;
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    EXPECT_EQ(defaults.boolValue("tutorialPassed"), true);
+    defaults.setValue("vimKey", "right_shift");
+    EXPECT_EQ(hbd_test::read_file(file), test.after);
+    EXPECT_EQ(hbd_test::entry_names(file.parent_path()), std::set<std::string>{"grellan.conf"});
+    EXPECT_EQ(messages.count(settingsFile()), 0);
+  }
   std::filesystem::remove_all(file.parent_path());
 }
 
@@ -401,6 +433,42 @@ TEST(UserDefaults, a_change_another_program_makes_reaches_the_observers_of_each_
   EXPECT_TRUE(grellan_test::waitUntil([&] { return !deliveries.of("vimKey").empty(); }));
   EXPECT_EQ(deliveries.of("indicatorAlpha"), std::vector<std::optional<QString>>{"0.25"});
   EXPECT_EQ(deliveries.total(), 2u);
+  std::filesystem::remove_all(file.parent_path());
+}
+
+// What grellan wrote itself, of every kind of value, reads back as the value it holds: an edit of another key
+// elsewhere reports that key alone.
+TEST(UserDefaults, values_written_here_are_no_change_when_the_file_is_read_again) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  std::filesystem::remove_all(file.parent_path());
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  const std::vector<std::pair<const char*, QVariant>> values = {
+      {"integer", 3},
+      {"double", 0.25},
+      {"boolean", true},
+      {"text", "fn"},
+      {"numeric text", "5"},
+      {"empty text", ""},
+      {"list", QStringList{"a", "b"}},
+      {"one item", QStringList{"a"}},
+      {"empty list", QStringList{}},
+  };
+  Deliveries deliveries(defaults, {"integer", "double", "boolean", "text", "numeric text", "empty text", "list",
+                                   "one item", "empty list", "vimKey"});
+  std::vector<grellan::ObservationToken> elsewhere;
+  std::vector<QString> changedElsewhere;
+  for (const auto& [key, value] : values) {
+    defaults.setValue(key, value);
+    elsewhere.push_back(
+        defaults.observeChangesElsewhere(key, [&changedElsewhere, key = QString(key)](const std::optional<QVariant>&) {
+          changedElsewhere.push_back(key);
+        }));
+  }
+  deliveries.clear();
+  hbd_test::replace_file(file, hbd_test::read_file(file) + "vimKey=left_shift\n");
+  EXPECT_TRUE(grellan_test::waitUntil([&] { return !deliveries.of("vimKey").empty(); }));
+  EXPECT_EQ(deliveries.total(), 1u);
+  EXPECT_EQ(changedElsewhere, std::vector<QString>{});
   std::filesystem::remove_all(file.parent_path());
 }
 
@@ -765,6 +833,10 @@ TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_
        "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\n\n[Last]\nx=1",
        {{"QtApp/size", 2}, {"New Group/key", "v"}},
        "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\nsize=2\n\n[Last]\nx=1\n[New%20Group]\nkey=\"v\"\n"},
+      {"a text over a bare number or Boolean, quoted",
+       "[General]\nvimKey=5\ntopWidget=true\nindicatorSize=1\n",
+       {{"vimKey", "6"}, {"topWidget", "false"}, {"indicatorSize", 2}},
+       "[General]\nvimKey=\"6\"\ntopWidget=\"false\"\nindicatorSize=2\n"},
       {"a byte order mark before the first section",
        "\xEF\xBB\xBF[Other]\nvimKey=theirs\n",
        {{"vimKey", "fn"}},
