@@ -914,12 +914,13 @@ TEST(UserDefaults, where_rename_flags_are_refused_the_file_is_made_kept_aside_an
       EXPECT_EQ(hbd_test::read_file(file), "[General]\nvimKey=\"fn\"\n");
     }
 
-    writeSettingsFile("[General\nvimKey=fn\n");
+    const std::string binary("[General]\nvimKey=fn\0\n", 21);
+    writeSettingsFile(binary);
     {
       UserDefaults defaults(grellan::makeSettingsStorage());
       defaults.setValue("indicatorSize", 0.5);
       EXPECT_TRUE(grellan_test::waitUntil([&] { return std::filesystem::exists(file.string() + ".unreadable"); }));
-      EXPECT_EQ(hbd_test::read_file(file.string() + ".unreadable"), "[General\nvimKey=fn\n");
+      EXPECT_EQ(hbd_test::read_file(file.string() + ".unreadable"), binary);
       EXPECT_EQ(hbd_test::read_file(file), "[General]\nindicatorSize=0.5\n");
     }
 
