@@ -570,19 +570,22 @@ private:
     return path;
   }
 
-  // Watches the file, its folder (or the nearest one above while it is missing) and, where the file is a link,
-  // the folder of the file it leads to, which may be removed and made again (a checkout). Renewed after each
+  // Watches the file, its folder (or the nearest one above while it is missing) and, where the file or its folder
+  // is a link, the folder it leads to, which may be removed and made again (a checkout). Renewed after each
   // change: a watch ends when its file is replaced by a rename or removed, and with its folder.
   void follow() {
     QStringList wanted{nearestFolder(folder_)};
     if (QFileInfo::exists(path_)) {
       wanted.append(path_);
     }
-    QString link = path_;
-    for (int links = 0; links < 40 && QFileInfo(link).isSymLink(); ++links) {
-      link = QFileInfo(link).symLinkTarget();
-      wanted.append(nearestFolder(QFileInfo(link).absolutePath()));
-    }
+    const auto followLinks = [&wanted](QString link, bool toFolder) {
+      for (int links = 0; links < 40 && QFileInfo(link).isSymLink(); ++links) {
+        link = QFileInfo(link).symLinkTarget();
+        wanted.append(nearestFolder(toFolder ? link : QFileInfo(link).absolutePath()));
+      }
+    };
+    followLinks(path_, false);
+    followLinks(folder_, true);
     wanted.removeDuplicates();
     const QStringList watched = watcher_->files() + watcher_->directories();
     for (const QString& path : watched) {

@@ -1041,6 +1041,31 @@ TEST(UserDefaults, edits_are_followed_through_a_linked_file_made_again_and_in_a_
   std::filesystem::create_directories(configuration);
 }
 
+// A dotfiles tool may link the whole settings folder instead of the file; a checkout removes the folder the link
+// leads to and makes it again.
+TEST(UserDefaults, edits_are_followed_through_a_linked_settings_folder_made_again) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const std::filesystem::path dots = std::filesystem::path(std::getenv("TMPDIR")) / "dots" / "grellan";
+  std::filesystem::remove_all(file.parent_path());
+  std::filesystem::create_directories(dots);
+  hbd_test::write_file(dots / "grellan.conf", "[General]\nvimKey=right_shift\n");
+  std::filesystem::create_directories(file.parent_path().parent_path());
+  std::filesystem::create_directory_symlink(dots, file.parent_path());
+  {
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    Deliveries deliveries(defaults, {"vimKey"});
+    EXPECT_EQ(defaults.stringValue("vimKey"), "right_shift");
+    std::filesystem::remove_all(dots);
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return deliveries.total() > 0; }));
+    std::filesystem::create_directories(dots);
+    hbd_test::replace_file(dots / "grellan.conf", "[General]\nvimKey=fn\n");
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return deliveries.total() > 1; }));
+    EXPECT_EQ(deliveries.of("vimKey"), (std::vector<std::optional<QString>>{std::nullopt, "fn"}));
+  }
+  std::filesystem::remove_all(dots.parent_path());
+  std::filesystem::remove(file.parent_path());
+}
+
 // A change pending at the end while another process holds the lock a while is written once it lets go.
 TEST(UserDefaults, a_change_pending_at_the_end_waits_a_while_for_a_lock_another_process_holds) {
   const std::filesystem::path file = settingsFile().toStdString();
