@@ -321,9 +321,10 @@ private:
         },
         [&](int old, bool swapped) {
           superseded = !isAsRead(old, readText);
-          // One put back is read anew; from one replaced for good, what its program changed is taken over.
+          // One put back is read anew; from one replaced for good, what its program changed is taken over once
+          // it stops changing: a program rewriting it in place may be caught half way.
           if (superseded && !swapped) {
-            takeOver(old, readText);
+            holdReplaced(old, state_.value_or(FileState{}), FileState::of(old).value_or(FileState{}), readText, true);
           }
           return !superseded || !swapped;
         });
@@ -363,15 +364,22 @@ private:
     // The swap itself changed the change time.
     if (state_ && state_->exists && was->sameFile(*state_) && was->size == state_->size &&
         was->modified.tv_sec == state_->modified.tv_sec && was->modified.tv_nsec == state_->modified.tv_nsec) {
-      if (const int kept = ::fcntl(old, F_DUPFD_CLOEXEC, 0); kept >= 0) {
-        replaced_.push_back({kept, *was, readText, Clock::now() + replacedWatch, *was, 0});
-        if (hasEventLoop() && !replacedCheck_.isActive()) {
-          replacedCheck_.start();
-        }
-      }
+      holdReplaced(old, *was, *was, readText, false);
       return true;
     }
     return false;
+  }
+
+  // Holds a replaced file a while, as it was when checked (`checked`, holding `text`) and is now: what its
+  // program writes to it is taken over once it stops changing, all it changed when `rewritten`, else only what
+  // it appended.
+  void holdReplaced(int old, const FileState& checked, const FileState& now, const QByteArray& text, bool rewritten) {
+    if (const int kept = ::fcntl(old, F_DUPFD_CLOEXEC, 0); kept >= 0) {
+      replaced_.push_back({kept, checked, text, Clock::now() + replacedWatch, now, 0, rewritten});
+      if (hasEventLoop() && !replacedCheck_.isActive()) {
+        replacedCheck_.start();
+      }
+    }
   }
 
   // Takes over the entries another program changed in `fd`, a file that held `readText` when this program read
@@ -418,10 +426,10 @@ private:
         ++file;
         continue;
       }
-      // Only an append is taken over: a writer that opened the file before the swap and rewrites it in place may
-      // be caught with it cut short, which is no removal of its keys.
-      if (content && state->size > file->state.size) {
-        takeOver(file->fd, file->text, true);
+      // Only an append is taken over from a file replaced as read: a writer that opened it before the swap and
+      // rewrites it in place may be caught with it cut short, which is no removal of its keys.
+      if (content && (file->rewritten || state->size > file->state.size)) {
+        takeOver(file->fd, file->text, !file->rewritten);
       }
       ::close(file->fd);
       file = replaced_.erase(file);
@@ -639,6 +647,7 @@ private:
     Clock::time_point due;
     FileState looked; // at the last look
     int looks;
+    bool rewritten; // changed since it was read, before it was replaced
   };
   std::vector<Replaced> replaced_;
   // Entries others wrote to replaced files, by name in the file, not yet written.

@@ -6,11 +6,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <utility>
 
 namespace hbd_test {
 namespace {
 
 std::atomic<bool> refusing = false;
+std::mutex action_mutex;
+std::function<void()> action;
 
 bool exists(int folder, const char* name) {
   struct stat status {};
@@ -19,9 +23,28 @@ bool exists(int folder, const char* name) {
 
 } // namespace
 
-rename_flags_refused::rename_flags_refused() { refusing = true; }
+rename_flags_refused::rename_flags_refused(std::function<void()> before_rename) {
+  const std::lock_guard lock(action_mutex);
+  action = std::move(before_rename);
+  refusing = true;
+}
 
-rename_flags_refused::~rename_flags_refused() { refusing = false; }
+rename_flags_refused::~rename_flags_refused() {
+  refusing = false;
+  const std::lock_guard lock(action_mutex);
+  action = nullptr;
+}
+
+void before_plain_rename() {
+  std::function<void()> once;
+  {
+    const std::lock_guard lock(action_mutex);
+    once = std::exchange(action, nullptr);
+  }
+  if (once) {
+    once();
+  }
+}
 
 bool refuses_rename(int old_folder, const char* old_name, int new_folder, const char* new_name, unsigned flags) {
   if (!refusing || flags == 0) {

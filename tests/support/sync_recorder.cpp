@@ -98,8 +98,9 @@ std::vector<file_identity> sync_recorder::renamed_unlocked() const {
 } // namespace hbd_test
 
 // Defined in the test program, these (as fsync() below) are the ones its statically linked code calls; renameat2()
-// also refuses flags while a rename_flags_refused exists.
+// also refuses flags while a rename_flags_refused exists, and rename() runs its action.
 extern "C" int rename(const char* from, const char* to) {
+  hbd_test::before_plain_rename();
   const bool held = hbd_test::held(AT_FDCWD, from);
   return hbd_test::record_rename(static_cast<int>(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to)), AT_FDCWD, to,
                                  held);

@@ -938,6 +938,33 @@ TEST(UserDefaults, where_rename_flags_are_refused_the_file_is_made_kept_aside_an
   std::filesystem::remove_all(file.parent_path());
 }
 
+// Where there is no swap, a program rewriting the file in place between the last check and the rename is caught
+// half way: what it has not written yet is no removal, and what it writes after is taken over.
+TEST(UserDefaults, where_rename_flags_are_refused_a_file_rewritten_in_place_just_before_the_rename_loses_no_key) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  writeSettingsFile("[General]\nvimKey=fn\nindicatorLocation=5\n");
+  int writer = -1;
+  const auto put = [&writer](const std::string& bytes) {
+    return ::write(writer, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  };
+  {
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    const hbd_test::rename_flags_refused refusing([&] {
+      writer = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      EXPECT_TRUE(put("[General]\nvimKey=caps_lock\nindicatorLoc"));
+    });
+    defaults.setValue("indicatorSize", 0.75);
+    ASSERT_GE(writer, 0);
+    EXPECT_TRUE(put("ation=5\n"));
+    ::close(writer);
+    const std::string all = "[General]\nvimKey=caps_lock\nindicatorLocation=5\nindicatorSize=0.75\n";
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return hbd_test::read_file(file) == all; }));
+    EXPECT_EQ(hbd_test::read_file(file), all);
+    EXPECT_EQ(defaults.integerValue("indicatorLocation"), 5);
+  }
+  std::filesystem::remove(file);
+}
+
 // How many files this process's writes made in the folder since the watch began: a try of a write makes one.
 class TemporaryFilesMade final {
 public:
