@@ -1,10 +1,12 @@
 #include "platform/ReplaceableFile.hpp"
 
+#include "platform/files/new_name.hpp"
 #include "platform/files/regular_file.hpp"
 #include "platform/files/temporary_file.hpp"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -126,42 +128,70 @@ bool isOpenAs(const std::string& path, int fd) {
          named.st_ino == opened.st_ino;
 }
 
+bool refusedByFileSystem(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// After the new file and the old one changed places: the old one, now at the temporary name, goes to
+// `replaced`, which keeps the new file in place or puts the old one back. A program that saved between the
+// two swaps made the newest file: it is put in place too, never left at the temporary name.
+Placed afterSwap(const std::string& temporary, const QByteArray& target, int ours,
+                 const std::function<bool(int fd, bool swapped)>& replaced, const std::function<bool()>& exchange) {
+  const int old = ::open(temporary.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  const auto closeOld = qScopeGuard([old] {
+    if (old >= 0) {
+      ::close(old);
+    }
+  });
+  struct stat status {};
+  const bool regular = old >= 0 && ::fstat(old, &status) == 0 && S_ISREG(status.st_mode);
+  if (regular && replaced(old, true)) {
+    ::unlink(temporary.c_str());
+    return Placed::yes;
+  }
+  // Something else than a regular file had taken the old one's place, or the writer refused the file it
+  // found: it goes back. Should that fail, nothing is removed.
+  if (!exchange()) {
+    return Placed::yes;
+  }
+  if (ours >= 0 && !isOpenAs(temporary, ours)) {
+    // The file that came back is the newest save; what it swaps with is the one refused, now stale. Whatever
+    // else ends at the temporary name is kept aside, never left for the next write to remove.
+    if (exchange() && old >= 0 && isOpenAs(temporary, old)) {
+      ::unlink(temporary.c_str());
+    } else {
+      keepAside(QFile::decodeName(target), ".kept", QFile::decodeName(QByteArray::fromStdString(temporary)));
+    }
+  }
+  errno = regular ? 0 : EINVAL;
+  return regular ? Placed::refused : Placed::failed;
+}
+
 // Puts the new file, open as `ours`, in the target's place. With `replaced`, the two change places where the
 // file system can, so that the file replaced is the one at the path at that very moment, whoever put it
 // there: `replaced` gets it and may refuse it, which puts it back. Without a swap it gets the file at the
-// path just before the rename, and cannot. errno is set on failure.
+// path just before the rename, and cannot. A missing file is made only where none appeared meanwhile (one
+// that did is swapped on the next attempt). errno is set on failure.
 Placed putInPlace(const std::string& temporary, const QByteArray& target, int ours,
                   const std::function<bool(int fd, bool swapped)>& replaced) {
   if (!replaced) {
     return ::rename(temporary.c_str(), target.constData()) == 0 ? Placed::yes : Placed::failed;
   }
-  const auto place = [&](unsigned flags) {
-    return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.constData(), flags) == 0;
+  const auto exchange = [&] {
+    return ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.constData(), RENAME_EXCHANGE) == 0;
+  };
+  const auto create = [&] {
+    return platform::files::rename_without_replacing(AT_FDCWD, temporary, AT_FDCWD, target.toStdString());
   };
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (place(RENAME_EXCHANGE)) {
-      const int old = ::open(temporary.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-      struct stat status {};
-      const bool regular = old >= 0 && ::fstat(old, &status) == 0 && S_ISREG(status.st_mode);
-      const bool kept = regular && replaced(old, true);
-      if (old >= 0) {
-        ::close(old);
-      }
-      if (kept) {
-        ::unlink(temporary.c_str());
-        return Placed::yes;
-      }
-      // Something else than a regular file had taken the old one's place, or the writer refused the file it
-      // found: it goes back. Should that fail, nothing is removed.
-      if (!place(RENAME_EXCHANGE) || (ours >= 0 && !isOpenAs(temporary, ours))) {
-        return Placed::yes;
-      }
-      errno = regular ? 0 : EINVAL;
-      return regular ? Placed::refused : Placed::failed;
+    if (exchange()) {
+      return afterSwap(temporary, target, ours, replaced, exchange);
     }
-    if (errno == ENOENT) {
-      // No file yet; one made meanwhile is swapped on the next attempt.
-      if (place(RENAME_NOREPLACE)) {
+    if (errno != ENOENT && !refusedByFileSystem(errno)) {
+      return Placed::failed;
+    }
+    // No swap on this file system: the file at the path just before the rename.
+    const int old = errno == ENOENT ? -1 : ::open(target.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (old < 0 && errno == ENOENT) {
+      if (create()) {
         return Placed::yes;
       }
       if (errno != EEXIST) {
@@ -169,11 +199,6 @@ Placed putInPlace(const std::string& temporary, const QByteArray& target, int ou
       }
       continue;
     }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-      return Placed::failed;
-    }
-    // No swap on this file system: the file at the path just before the rename.
-    const int old = ::open(target.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     const bool renamed = ::rename(temporary.c_str(), target.constData()) == 0;
     const int error = errno;
     if (old >= 0) {
@@ -268,7 +293,8 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes, const
   current = current && placed != Placed::refused;
   const bool renamed = placed == Placed::yes;
   const int failure = !written ? error : !closed ? closeError : errno;
-  if (!renamed) {
+  // Only this write's own file goes: another program's save may have ended under its name.
+  if (!renamed && (lock < 0 || isOpenAs(temporary, lock))) {
     ::unlink(temporary.c_str());
   }
   if (lock >= 0) {
@@ -291,13 +317,12 @@ std::optional<QString> write(const QString& path, const QByteArray& bytes, const
   return std::nullopt;
 }
 
-std::optional<QString> keepAside(const QString& path, const QString& suffix) {
-  const QByteArray from = QFile::encodeName(path);
+std::optional<QString> keepAside(const QString& path, const QString& suffix, const QString& from) {
+  const std::string source = QFile::encodeName(from.isEmpty() ? path : from).toStdString();
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const QString aside = attempt == 1 ? path + suffix : QString("%1%2.%3").arg(path, suffix).arg(attempt);
     // Never over an existing name, also when one appears between two attempts.
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(aside).constData(), RENAME_NOREPLACE) ==
-        0) {
+    if (platform::files::rename_without_replacing(AT_FDCWD, source, AT_FDCWD, QFile::encodeName(aside).toStdString())) {
       return aside;
     }
     if (errno != EEXIST) {

@@ -47,15 +47,18 @@ Contents parse(const QString& path, const std::function<bool(int fd)>& parser, b
 // file stays and the write fails. With `replaced`, the new file and the old one change places in one step
 // where the file system can, and `replaced` gets the file thus replaced, open for reading (whoever put it
 // there last), with `swapped` true: answering false puts it back, and the write fails as with
-// `stillCurrent`. Where no swap is possible it gets the file at the path just before the rename, with
-// `swapped` false, and its answer is not heard. Nothing when there was no file.
+// `stillCurrent`; should another program have saved the file between the two swaps, its file is put in
+// place (or kept aside as "<file>.kept"). Where no swap is possible it gets the file at the path just before
+// the rename, with `swapped` false, and its answer is not heard. Nothing when there was no file. A missing
+// file is made only where none appeared meanwhile.
 std::optional<QString> write(const QString& path, const QByteArray& bytes,
                              const std::function<bool()>& stillCurrent = {},
                              const std::function<bool(int fd, bool swapped)>& replaced = {});
 
-// Renames the file to the first free name of `path` + `suffix`, then `.2`, `.3` ... appended; never
-// over an existing file. The new path, or nothing when no name was free or the rename failed.
-std::optional<QString> keepAside(const QString& path, const QString& suffix);
+// Renames the file (or the one at `from` instead, beside it) to the first free name of `path` + `suffix`,
+// then `.2`, `.3` ... appended; never over an existing file, also where the file system refuses a rename
+// that replaces nothing. The new path, or nothing when no name was free or the rename failed.
+std::optional<QString> keepAside(const QString& path, const QString& suffix, const QString& from = {});
 
 } // namespace ReplaceableFile
 } // namespace grellan

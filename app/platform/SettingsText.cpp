@@ -1,9 +1,13 @@
 #include "platform/SettingsText.hpp"
 
-#include <QHash>
+#include "platform/SettingsFile.hpp"
+
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace grellan {
 namespace {
@@ -64,12 +68,13 @@ QString valueText(const QVariant& value) {
       return value.toString();
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
-      // An empty list reads back as an empty text, which the typed reads take for one.
+      // An empty list is an empty text in quotes, which the typed reads take for one, and which reads back
+      // as the text it was written as.
       QStringList items;
       for (const QString& item : value.toStringList()) {
         items.append(quoted(item));
       }
-      return items.join(", ");
+      return items.isEmpty() ? quoted(QString()) : items.join(", ");
     }
     default:
       return value.isValid() ? quoted(value.toString()) : QString("@Invalid()");
@@ -82,191 +87,161 @@ bool isScalar(const QString& text) {
   return number || text == "true" || text == "false";
 }
 
-// Whether an entry's line goes on in the next one, as QSettings reads it: it ends in a backslash that no
-// other one escapes, outside a comment. `quoted` carries an open quote from line to line.
-bool continues(const QByteArray& line, bool& quoted) {
-  const qsizetype end = line.endsWith('\r') ? line.size() - 1 : line.size();
-  for (qsizetype at = 0; at < end; ++at) {
-    if (line[at] == '\\') {
-      if (++at == end) {
-        return true;
-      }
-    } else if (line[at] == '"') {
-      quoted = !quoted;
-    } else if (line[at] == ';' && !quoted) {
-      return false;
-    }
-  }
-  return false;
+bool isBareScalar(const SettingsFile::Entry& entry) {
+  return !entry.valueText.startsWith('"') && isScalar(QString::fromUtf8(entry.valueText));
 }
 
-// An INI file's lines as QSettings reads them: the key of each entry as withSetting writes it, with its
-// section's name unless the section is [General] (or the lines before any).
-struct IniFile {
-  struct Section {
-    qsizetype header; // -1 for the lines before any section
-    bool general;
-    QString name; // as the header holds it
-  };
-  struct Entry {
-    QString key;
-    QString name; // the key as the line holds it, without its section's name
-    QString value;
-    qsizetype first;
-    qsizetype last; // a line ending in a backslash goes on in the next one
-    qsizetype section;
-  };
+bool isBlank(char character) { return character == ' ' || character == '\t'; }
 
-  explicit IniFile(const QByteArray& text) : lines(text.split('\n')) {
-    // QSettings skips a byte order mark; it stays first in the file.
-    if (lines.front().startsWith(byteOrderMark)) {
-      lines.front().remove(0, byteOrderMark.size());
-      mark = byteOrderMark;
-    }
-    sections.append({-1, true, QString()});
-    QString prefix;
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-      const QString line = QString::fromUtf8(lines[index]).trimmed();
-      if (line.startsWith(';') || line.startsWith('#')) {
-        continue;
-      }
-      if (line.startsWith('[')) {
-        // The name ends at the first "]", as QSettings reads it: a comment or spaces may follow.
-        const QString section = line.mid(1, line.indexOf(']') - 1).trimmed();
-        const bool general = section.compare("General", Qt::CaseInsensitive) == 0;
-        prefix = general ? QString() : section + '\\';
-        sections.append({index, general, section});
-        continue;
-      }
-      const qsizetype first = index;
-      for (bool quoted = false; index + 1 < lines.size() && continues(lines[index], quoted);) {
-        ++index;
-      }
-      if (const qsizetype equals = line.indexOf('='); equals >= 0) {
-        const QString name = line.left(equals).trimmed();
-        entries.append({prefix + name, name, line.mid(equals + 1).trimmed(), first, index, sections.size() - 1});
-      }
+// The line break that ends the bytes before `tail`, empty where the text ends without one.
+QByteArray lineBreakBefore(const QByteArray& text, qsizetype tail) {
+  if (tail >= 2 && text[tail - 2] == '\r' && text[tail - 1] == '\n') {
+    return "\r\n";
+  }
+  return tail >= 1 && (text[tail - 1] == '\n' || text[tail - 1] == '\r') ? text.sliced(tail - 1, 1) : QByteArray();
+}
+
+// Where the entry's last line ends: after the entry's value and whatever goes with it.
+qsizetype entriesEnd(const SettingsFile& file, qsizetype section) {
+  qsizetype end = file.sections()[section].tail;
+  for (const SettingsFile::Entry& entry : file.entries()) {
+    if (entry.section == section) {
+      end = entry.tail;
     }
   }
+  return end;
+}
 
-  // Where a new entry of the section goes: after the last entry of the first section of that name, else
-  // after its header. Nothing when there is none.
-  std::optional<qsizetype> endOf(const QString& name) const {
-    for (qsizetype section = 1; section < sections.size(); ++section) {
-      if (!sections[section].general && sections[section].name == name) {
-        std::optional<qsizetype> end = sections[section].header + 1;
-        for (const Entry& entry : entries) {
-          if (entry.section == section) {
-            end = entry.last + 1;
-          }
-        }
-        return end;
-      }
+// `lines` placed at `at`, on lines of their own.
+QByteArray inserted(const QByteArray& text, qsizetype at, QByteArray lines, const SettingsFile& file) {
+  if (at > file.start() && lineBreakBefore(text, at).isEmpty()) {
+    lines.prepend(file.lineEnd());
+  }
+  return QByteArray(text).insert(at, lines);
+}
+
+// The lines from `begin` to `tail` (an entry's line, with a comment after its value and the lines that go on
+// it) as `name=valueText`.
+void replaceLines(QByteArray& result, const QByteArray& text, qsizetype begin, qsizetype tail, const QByteArray& name,
+                  const QString& valueText) {
+  result.replace(begin, tail - begin, name + '=' + valueText.toUtf8() + lineBreakBefore(text, tail));
+}
+
+// configparser takes names in lower case, and "name: value" for "name=value": a section's entry of `name` in
+// another case, or its line with a colon, is the same option to it, and a second entry of it would make the file
+// one it refuses. Those lines are set instead; nothing when there are none.
+std::optional<QByteArray> withSameOption(const QByteArray& text, const SettingsFile& file, qsizetype section,
+                                         const QByteArray& name, const QString& valueText) {
+  const QString option = QString::fromUtf8(name).toLower();
+  const auto same = [&](qsizetype in, const QByteArray& held) {
+    return in == section && QString::fromUtf8(held).toLower() == option;
+  };
+  QList<std::pair<qsizetype, qsizetype>> lines;
+  for (const SettingsFile::Entry& entry : file.entries()) {
+    if (same(entry.section, entry.name)) {
+      lines.append({entry.begin, entry.tail});
     }
+  }
+  for (const SettingsFile::Option& held : file.options()) {
+    if (same(held.section, held.name)) {
+      lines.append({held.begin, held.tail});
+    }
+  }
+  if (lines.isEmpty()) {
     return std::nullopt;
   }
-
-  // Where a new entry of [General] goes: after the last entry of its first section, else after that
-  // header; without one, after the last entry before any section. Nothing when there is neither.
-  std::optional<qsizetype> endOfGeneral() const {
-    qsizetype general = 0;
-    std::optional<qsizetype> end;
-    for (qsizetype section = 1; section < sections.size(); ++section) {
-      if (sections[section].general) {
-        general = section;
-        end = sections[section].header + 1;
-        break;
-      }
-    }
-    for (const Entry& entry : entries) {
-      if (entry.section == general) {
-        end = entry.last + 1;
-      }
-    }
-    return end;
+  // From the last line back, so that the earlier ones keep their places.
+  std::sort(lines.begin(), lines.end(), std::greater<>());
+  QByteArray result = text;
+  for (const auto& [begin, tail] : std::as_const(lines)) {
+    replaceLines(result, text, begin, tail, name, valueText);
   }
-
-  static inline const QByteArray byteOrderMark = "\xEF\xBB\xBF";
-  QByteArray mark;
-  QList<QByteArray> lines;
-  QList<Section> sections;
-  QList<Entry> entries;
-};
+  return result;
+}
 
 } // namespace
 
 QByteArray withSetting(const QByteArray& text, const QString& key, const std::optional<QString>& valueText) {
-  return withEntry(text, escapedKey(key), valueText);
-}
-
-QByteArray withEntry(const QByteArray& text, const QString& name, const std::optional<QString>& valueText) {
-  IniFile file(text);
-  QList<QByteArray>& lines = file.lines;
-  const QByteArray lineEnd = lines.front().endsWith('\r') ? "\r" : "";
-  const auto line = [&](const QString& held) {
-    return (held + '=' + valueText.value_or(QString())).toUtf8() + lineEnd;
-  };
+  const SettingsFile file(text);
+  const QByteArray lineEnd = file.lineEnd();
+  QByteArray result = text;
   bool found = false;
-  // From the last entry back, so that the earlier ones keep their lines' places.
-  for (auto held = file.entries.crbegin(); held != file.entries.crend(); ++held) {
-    if (held->key != name) {
+  // From the last entry back, so that the earlier ones keep their places.
+  const auto& entries = file.entries();
+  for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
+    if (entry->key != key) {
       continue;
     }
     found = true;
-    lines.remove(held->first, held->last - held->first + 1);
     if (valueText) {
-      lines.insert(held->first, line(held->name));
+      // The key as the line holds it.
+      replaceLines(result, text, entry->begin, entry->tail, entry->name, *valueText);
+    } else {
+      qsizetype head = entry->begin;
+      while (head > file.start() && isBlank(text[head - 1])) {
+        --head;
+      }
+      result.remove(head, entry->tail - head);
     }
   }
   if (found || !valueText) {
-    return file.mark + lines.join('\n');
+    return result;
   }
-  // A key of a group goes to the group's section, made at the end when missing, as QSettings writes it:
-  // a program that reads sections (configparser) finds it there.
-  if (const qsizetype group = name.indexOf('\\'); group > 0) {
-    if (const auto end = file.endOf(name.left(group))) {
-      lines.insert(*end, line(name.mid(group + 1)));
-    } else {
-      if (!lines.back().isEmpty()) {
-        lines.append(QByteArray());
+  // A key of a group goes to the group's section, made at the end when missing, as QSettings writes it: a
+  // program that reads sections (configparser) finds it there. The first section of that name takes it.
+  const qsizetype slash = key.indexOf('/');
+  const QString group = slash > 0 ? key.left(slash) : QString();
+  const QByteArray name = escapedKey(slash > 0 ? key.mid(slash + 1) : key).toUtf8();
+  const QByteArray line = name + '=' + valueText->toUtf8() + lineEnd;
+  const auto& sections = file.sections();
+  const QString prefix = slash > 0 ? group + '/' : QString();
+  for (qsizetype section = 1; section < sections.size(); ++section) {
+    if (sections[section].prefix == prefix) {
+      if (auto edited = withSameOption(text, file, section, name, *valueText)) {
+        return *edited;
       }
-      lines.insert(lines.size() - 1, ('[' + name.left(group) + ']').toUtf8() + lineEnd);
-      lines.insert(lines.size() - 1, line(name.mid(group + 1)));
+      return inserted(text, entriesEnd(file, section), name + '=' + valueText->toUtf8() + lineEnd, file);
     }
-    return file.mark + lines.join('\n');
   }
-  if (const auto end = file.endOfGeneral()) {
-    lines.insert(*end, line(name));
-  } else if (file.sections.size() > 1) {
+  if (slash > 0) {
+    // "%General" names the group General: [General] is the section of keys without one.
+    const QString header = group.compare("general", Qt::CaseInsensitive) == 0 ? '%' + group : escapedKey(group);
+    return inserted(text, text.size(), '[' + header.toUtf8() + ']' + lineEnd + line, file);
+  }
+  const auto before =
+      std::find_if(entries.cbegin(), entries.cend(), [](const auto& entry) { return entry.section == 0; });
+  if (before != entries.cend()) {
+    return inserted(text, entriesEnd(file, 0), line, file);
+  }
+  if (sections.size() > 1) {
     // Before the first section, as QSettings writes [General]; configparser takes no key outside a section.
-    lines.insert(file.sections[1].header, 3, lineEnd);
-    lines[file.sections[1].header] = "[General]" + lineEnd;
-    lines[file.sections[1].header + 1] = line(name);
-  } else {
-    // The last line ends, and the new ones come after it.
-    if (!lines.back().isEmpty()) {
-      lines.append(QByteArray());
+    qsizetype head = sections[1].begin;
+    while (head > file.start() && isBlank(text[head - 1])) {
+      --head;
     }
-    lines.insert(lines.size() - 1, "[General]" + lineEnd);
-    lines.insert(lines.size() - 1, line(name));
+    return QByteArray(text).insert(head, "[General]" + lineEnd + line + lineEnd);
   }
-  return file.mark + lines.join('\n');
+  return inserted(text, text.size(), "[General]" + lineEnd + line, file);
 }
 
 QMap<QString, std::optional<QString>> changedEntries(const QByteArray& before, const QByteArray& after) {
-  const auto entries = [](const QByteArray& text) {
-    QMap<QString, QString> values;
-    for (const IniFile::Entry& entry : IniFile(text).entries) {
-      values.insert(entry.key, entry.value);
+  // Each key's value as settingsValueText writes it, and its text in the file.
+  const auto read = [](const SettingsFile& file) {
+    QMap<QString, std::pair<QString, QString>> values;
+    const auto entries = file.latest();
+    for (auto entry = entries.constBegin(); entry != entries.constEnd(); ++entry) {
+      values.insert(entry.key(), {settingsValueText(file.value(*entry.value()), isBareScalar(*entry.value())),
+                                  QString::fromUtf8(entry.value()->valueText)});
     }
     return values;
   };
-  const auto was = entries(before);
-  const auto now = entries(after);
+  const auto was = read(SettingsFile(before));
+  const auto now = read(SettingsFile(after));
   QMap<QString, std::optional<QString>> changed;
   for (auto entry = now.constBegin(); entry != now.constEnd(); ++entry) {
-    if (was.value(entry.key(), QString()) != entry.value() || !was.contains(entry.key())) {
-      changed.insert(entry.key(), entry.value());
+    const auto held = was.constFind(entry.key());
+    if (held == was.constEnd() || held->first != entry->first) {
+      changed.insert(entry.key(), entry->second);
     }
   }
   for (auto entry = was.constBegin(); entry != was.constEnd(); ++entry) {
@@ -284,15 +259,11 @@ QString settingsValueText(const QVariant& value, bool scalar) {
 }
 
 QSet<QString> scalarKeys(const QByteArray& text, const QStringList& keys) {
-  // Whether each key holds a bare scalar; the last line of a key counts, as in QSettings.
-  QHash<QString, bool> scalar;
-  for (const IniFile::Entry& entry : IniFile(text).entries) {
-    // Outside quotes a semicolon starts a comment.
-    scalar.insert(entry.key, !entry.value.startsWith('"') && isScalar(entry.value.section(';', 0, 0).trimmed()));
-  }
+  const SettingsFile file(text);
+  const auto entries = file.latest();
   QSet<QString> result;
   for (const QString& key : keys) {
-    if (scalar.value(escapedKey(key))) {
+    if (const auto entry = entries.constFind(key); entry != entries.constEnd() && isBareScalar(**entry)) {
       result.insert(key);
     }
   }

@@ -2,6 +2,7 @@
 
 #include "platform/ObservationToken.hpp"
 #include "platform/ObserverRegistry.hpp"
+#include "platform/UserDefaultsStorage.hpp"
 
 #include <QString>
 #include <QStringList>
@@ -12,26 +13,6 @@
 #include <optional>
 
 namespace grellan {
-
-// Where the user defaults keep their values.
-class UserDefaultsStorage {
-public:
-  virtual ~UserDefaultsStorage() = default;
-  virtual std::optional<QVariant> read(const QString& key) const = 0;
-  virtual void write(const QString& key, const QVariant& value) = 0;
-  virtual void remove(const QString& key) = 0;
-  // Whether a value that reads as text was stored as text: the settings file keeps numbers and
-  // Booleans bare and texts quoted, and QSettings reads both back as text.
-  virtual bool storedAsText(const QString& key) const = 0;
-  // `changed` is called with the keys whose values another program changed, once the storage holds the new
-  // values. A storage nothing else writes never calls it.
-  virtual void onChangedElsewhere(const std::function<void(const QStringList& keys)>& changed) { (void)changed; }
-};
-
-// The QSettings file $XDG_CONFIG_HOME/grellan/grellan.conf, shared with the programs that edit it.
-std::unique_ptr<UserDefaultsStorage> makeSettingsStorage();
-// Values held in memory only, for tests.
-std::unique_ptr<UserDefaultsStorage> makeMemoryStorage();
 
 // The application's settings: typed reads that tell an absent key from a stored value, writes, and
 // observation of a key. Every write or removal notifies that key's observers synchronously, and a change

@@ -1,5 +1,7 @@
 #include "support/sync_recorder.hpp"
 
+#include "support/rename_flags_refused.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -95,8 +97,10 @@ std::vector<file_identity> sync_recorder::renamed_unlocked() const {
 
 } // namespace hbd_test
 
-// Defined in the test program, these (as fsync() below) are the ones its statically linked code calls.
+// Defined in the test program, these (as fsync() below) are the ones its statically linked code calls; renameat2()
+// also refuses flags while a rename_flags_refused exists, and rename() runs its action.
 extern "C" int rename(const char* from, const char* to) {
+  hbd_test::before_plain_rename();
   const bool held = hbd_test::held(AT_FDCWD, from);
   return hbd_test::record_rename(static_cast<int>(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to)), AT_FDCWD, to,
                                  held);
@@ -109,6 +113,9 @@ extern "C" int renameat(int from_directory, const char* from, int to_directory, 
 }
 
 extern "C" int renameat2(int from_directory, const char* from, int to_directory, const char* to, unsigned flags) {
+  if (hbd_test::refuses_rename(from_directory, from, to_directory, to, flags)) {
+    return -1;
+  }
   const bool held = hbd_test::held(from_directory, from);
   return hbd_test::record_rename(
       static_cast<int>(::syscall(SYS_renameat2, from_directory, from, to_directory, to, flags)), to_directory, to,

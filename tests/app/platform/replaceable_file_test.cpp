@@ -110,15 +110,18 @@ TEST(ReplaceableFile, a_merging_writer_sees_the_file_it_replaces_and_may_put_it_
     bool current;      // what the check before the swap answers
     bool replacedLate; // another program replaces the file right after that check
     bool keep;         // what the writer answers the file it replaced
+    bool savedBetween; // another program saves the file while the writer looks at the one it replaced
     const char* seen;  // what it found there; nothing when it was not asked
     const char* after;
   } cases[] = {
-      {"kept", true, true, false, true, "old", "new"},
-      {"put back", true, true, false, false, "old", "old"},
-      {"changed before the check", true, false, false, true, nullptr, "old"},
-      {"replaced after the check and put back", true, true, true, false, "late", "late"},
-      {"replaced after the check and kept", true, true, true, true, "late", "new"},
-      {"no file yet", false, true, false, true, nullptr, "new"},
+      {"kept", true, true, false, true, false, "old", "new"},
+      {"put back", true, true, false, false, false, "old", "old"},
+      {"changed before the check", true, false, false, true, false, nullptr, "old"},
+      {"replaced after the check and put back", true, true, true, false, false, "late", "late"},
+      {"replaced after the check and kept", true, true, true, true, false, "late", "new"},
+      {"no file yet", false, true, false, true, false, nullptr, "new"},
+      // Its save is the newest: put in place, not left under the writer's temporary name.
+      {"saved by another program between the swap and the swap back", true, true, false, false, true, "old", "theirs"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,6 +142,9 @@ TEST(ReplaceableFile, a_merging_writer_sees_the_file_it_replaces_and_may_put_it_
           EXPECT_TRUE(swapped);
           char bytes[16] = {};
           seen = std::string(bytes, static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, bytes, sizeof bytes))));
+          if (c.savedBetween) {
+            hbd_test::replace_file(path, "theirs");
+          }
           return c.keep;
         });
     EXPECT_EQ(error.has_value(), std::string(c.after) != "new");

@@ -5,8 +5,11 @@
 #include "support/app/platform/message_capture.hpp"
 #include "support/app/platform/odd_files.hpp"
 #include "support/app/platform/wait.hpp"
+#include "support/before_create.hpp"
 #include "support/files.hpp"
 #include "support/process_counts.hpp"
+#include "support/rename_flags_refused.hpp"
+#include "support/spawned_program.hpp"
 #include "support/watchdog.hpp"
 
 #include <QFile>
@@ -17,17 +20,21 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -233,7 +240,8 @@ TEST(UserDefaults, a_settings_file_that_cannot_be_read_is_kept_aside_before_the_
   } cases[] = {
       {"too large",
        "[General]\ntutorialPassed=true\n" + std::string(grellan::ReplaceableFile::maximumSize + 1, ';').append("\n")},
-      {"malformed", "[General\ntutorialPassed=true\n"},
+      {"binary", std::string("[General]\ntutorialPassed=true\0\n", 31)},
+      {"not a line of settings", "tutorialPassed is true\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,6 +253,8 @@ TEST(UserDefaults, a_settings_file_that_cannot_be_read_is_kept_aside_before_the_
 
     defaults.setValue("vimKey", "fn");
     defaults.setValue("indicatorSize", 0.5);
+    // Judged unreadable once it stayed so a moment: it was written just now.
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return std::filesystem::exists(file.string() + ".unreadable"); }));
     EXPECT_EQ(hbd_test::read_file(file.string() + ".unreadable"), c.content);
     EXPECT_EQ(messages.count("it is kept as " + settingsFile() + ".unreadable"), 1);
     EXPECT_EQ(UserDefaults(grellan::makeSettingsStorage()).stringValue("vimKey"), "fn");
@@ -254,10 +264,9 @@ TEST(UserDefaults, a_settings_file_that_cannot_be_read_is_kept_aside_before_the_
   }
 }
 
-TEST(UserDefaults, without_proc_the_settings_file_counts_as_unreadable_and_is_kept_aside) {
+TEST(UserDefaults, without_proc_the_settings_file_is_read_and_changed_all_the_same) {
   const std::filesystem::path file = settingsFile().toStdString();
-  const std::string settings = "[General]\ntutorialPassed=true\nvimKey=fn\n";
-  writeSettingsFile(settings);
+  writeSettingsFile("[General]\ntutorialPassed=true\nvimKey=fn\n");
   constexpr int cannotHideProc = 77;
   const int status = grellan_test::exitStatusUnderFileSizeLimit(RLIM_INFINITY, [] {
     // An empty /proc in a mount namespace of the child's own.
@@ -266,7 +275,7 @@ TEST(UserDefaults, without_proc_the_settings_file_counts_as_unreadable_and_is_ke
       return cannotHideProc;
     }
     UserDefaults defaults(grellan::makeSettingsStorage());
-    if (defaults.value("tutorialPassed")) {
+    if (defaults.boolValue("tutorialPassed") != true) {
       return 1;
     }
     defaults.setValue("vimKey", "left_control");
@@ -277,8 +286,40 @@ TEST(UserDefaults, without_proc_the_settings_file_counts_as_unreadable_and_is_ke
     GTEST_SKIP() << "no mount namespace for this user";
   }
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(hbd_test::read_file(file.string() + ".unreadable"), settings);
-  EXPECT_EQ(UserDefaults(grellan::makeSettingsStorage()).stringValue("vimKey"), "left_control");
+  EXPECT_EQ(hbd_test::read_file(file), "[General]\ntutorialPassed=true\nvimKey=\"left_control\"\n");
+  EXPECT_EQ(hbd_test::entry_names(file.parent_path()), std::set<std::string>{"grellan.conf"});
+  std::filesystem::remove_all(file.parent_path());
+}
+
+// Lines other INI programs write and QSettings took for errors (comments, configparser's values of several
+// lines and "key: value" lines, a section header without its end): every key around them reads, and a change
+// keeps them.
+TEST(UserDefaults, a_file_with_lines_it_does_not_understand_is_read_and_kept) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"a hash comment", "# grellan's settings\n[General]\ntutorialPassed=true\nvimKey=fn\n",
+       "# grellan's settings\n[General]\ntutorialPassed=true\nvimKey=\"right_shift\"\n"},
+      {"configparser's lines",
+       "[General]\ntutorialPassed = true\nvimKey = fn\n\n[Python]\nnote = first\n\tsecond\ncolon: value\n",
+       "[General]\ntutorialPassed = true\nvimKey=\"right_shift\"\n\n[Python]\nnote = first\n\tsecond\ncolon: value\n"},
+      {"a header without its end", "[General\ntutorialPassed=true\n",
+       "[General\ntutorialPassed=true\nvimKey=\"right_shift\"\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    writeSettingsFile(test.before);
+    const grellan_test::MessageCapture messages;
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    EXPECT_EQ(defaults.boolValue("tutorialPassed"), true);
+    defaults.setValue("vimKey", "right_shift");
+    EXPECT_EQ(hbd_test::read_file(file), test.after);
+    EXPECT_EQ(hbd_test::entry_names(file.parent_path()), std::set<std::string>{"grellan.conf"});
+    EXPECT_EQ(messages.count(settingsFile()), 0);
+  }
   std::filesystem::remove_all(file.parent_path());
 }
 
@@ -392,6 +433,42 @@ TEST(UserDefaults, a_change_another_program_makes_reaches_the_observers_of_each_
   EXPECT_TRUE(grellan_test::waitUntil([&] { return !deliveries.of("vimKey").empty(); }));
   EXPECT_EQ(deliveries.of("indicatorAlpha"), std::vector<std::optional<QString>>{"0.25"});
   EXPECT_EQ(deliveries.total(), 2u);
+  std::filesystem::remove_all(file.parent_path());
+}
+
+// What grellan wrote itself, of every kind of value, reads back as the value it holds: an edit of another key
+// elsewhere reports that key alone.
+TEST(UserDefaults, values_written_here_are_no_change_when_the_file_is_read_again) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  std::filesystem::remove_all(file.parent_path());
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  const std::vector<std::pair<const char*, QVariant>> values = {
+      {"integer", 3},
+      {"double", 0.25},
+      {"boolean", true},
+      {"text", "fn"},
+      {"numeric text", "5"},
+      {"empty text", ""},
+      {"list", QStringList{"a", "b"}},
+      {"one item", QStringList{"a"}},
+      {"empty list", QStringList{}},
+  };
+  Deliveries deliveries(defaults, {"integer", "double", "boolean", "text", "numeric text", "empty text", "list",
+                                   "one item", "empty list", "vimKey"});
+  std::vector<grellan::ObservationToken> elsewhere;
+  std::vector<QString> changedElsewhere;
+  for (const auto& [key, value] : values) {
+    defaults.setValue(key, value);
+    elsewhere.push_back(
+        defaults.observeChangesElsewhere(key, [&changedElsewhere, key = QString(key)](const std::optional<QVariant>&) {
+          changedElsewhere.push_back(key);
+        }));
+  }
+  deliveries.clear();
+  hbd_test::replace_file(file, hbd_test::read_file(file) + "vimKey=left_shift\n");
+  EXPECT_TRUE(grellan_test::waitUntil([&] { return !deliveries.of("vimKey").empty(); }));
+  EXPECT_EQ(deliveries.total(), 1u);
+  EXPECT_EQ(changedElsewhere, std::vector<QString>{});
   std::filesystem::remove_all(file.parent_path());
 }
 
@@ -610,7 +687,8 @@ TEST(UserDefaults, keys_other_programs_add_while_changes_are_written_here_are_al
     }
     other.join();
     defaults.setValue("indicatorAlpha", 1.5);
-    // An append that came a moment after a rename here is taken over a moment later.
+    // An append that came a moment after a rename here is taken over a moment later; a change made while a
+    // replacement that left out its key settles is written once it has.
     const auto kept = [] {
       const UserDefaults nextStart(grellan::makeSettingsStorage());
       int count = 0;
@@ -619,7 +697,9 @@ TEST(UserDefaults, keys_other_programs_add_while_changes_are_written_here_are_al
       }
       return count;
     };
-    grellan_test::waitUntil([&] { return kept() == added; });
+    grellan_test::waitUntil([&] {
+      return kept() == added && UserDefaults(grellan::makeSettingsStorage()).doubleValue("indicatorAlpha") == 1.5;
+    });
     EXPECT_EQ(kept(), added);
     const UserDefaults nextStart(grellan::makeSettingsStorage());
     EXPECT_EQ(nextStart.doubleValue("indicatorAlpha"), 1.5);
@@ -657,23 +737,49 @@ TEST(UserDefaults, what_another_program_appends_to_the_file_a_change_replaced_is
 }
 
 // A program that opened the file before a change replaced it and rewrites it in place may be caught with it cut
-// short: that is not taken as the removal of every key.
+// short, or past its old size but not yet as it began: that is not taken as the removal of every key.
 TEST(UserDefaults, a_file_a_change_replaced_and_another_program_rewrites_in_place_removes_no_key) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  for (const std::string halfWritten : {"[General]\nvim", "[Other]\nlonger=a line of another program\n[Gen"}) {
+    SCOPED_TRACE(halfWritten);
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    defaults.setValue("indicatorSize", 0.5);
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    EXPECT_EQ(::write(fd, halfWritten.data(), halfWritten.size()), static_cast<ssize_t>(halfWritten.size()));
+    ::close(fd);
+    // Past the while a replaced file is watched, nothing of it was taken over.
+    EXPECT_FALSE(grellan_test::waitUntil(
+        [&] { return hbd_test::read_file(file) != "[General]\nvimKey=fn\nindicatorSize=0.5\n"; },
+        std::chrono::seconds(4)));
+    EXPECT_EQ(defaults.stringValue("vimKey"), std::optional<QString>("fn"));
+  }
+  std::filesystem::remove(file);
+}
+
+// One that appends in two parts, its line cut between them: taken over once the line ends, not before.
+TEST(UserDefaults, what_another_program_appends_in_parts_to_a_replaced_file_is_taken_over_once_whole) {
   const std::filesystem::path file = settingsFile().toStdString();
   writeSettingsFile("[General]\nvimKey=fn\n");
   UserDefaults defaults(grellan::makeSettingsStorage());
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  Deliveries deliveries(defaults, {"indicatorLocation"});
+  const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   defaults.setValue("indicatorSize", 0.5);
-  ASSERT_EQ(::ftruncate(fd, 0), 0);
-  const std::string halfWritten = "[General]\nvim";
-  EXPECT_EQ(::write(fd, halfWritten.data(), halfWritten.size()), static_cast<ssize_t>(halfWritten.size()));
+  const std::string first = "indicatorLocation=";
+  EXPECT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // Longer than the while a replaced file was watched before it was taken over.
+  grellan_test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+  const std::string second = "5\ntutorialPassed=true\n";
+  EXPECT_EQ(::write(fd, second.data(), second.size()), static_cast<ssize_t>(second.size()));
   ::close(fd);
-  // Past the while a replaced file is watched, nothing of it was taken over.
-  EXPECT_FALSE(
-      grellan_test::waitUntil([&] { return hbd_test::read_file(file) != "[General]\nvimKey=fn\nindicatorSize=0.5\n"; },
-                              std::chrono::seconds(1)));
-  EXPECT_EQ(defaults.stringValue("vimKey"), std::optional<QString>("fn"));
+  const std::string whole = "[General]\nvimKey=fn\nindicatorSize=0.5\nindicatorLocation=5\ntutorialPassed=true\n";
+  EXPECT_TRUE(grellan_test::waitUntil([&] { return hbd_test::read_file(file) == whole; }));
+  EXPECT_EQ(hbd_test::read_file(file), whole);
+  EXPECT_TRUE(grellan_test::waitUntil([&] { return !deliveries.of("indicatorLocation").empty(); }));
+  EXPECT_EQ(deliveries.of("indicatorLocation"), std::vector<std::optional<QString>>{"5"});
   std::filesystem::remove(file);
 }
 
@@ -727,6 +833,10 @@ TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_
        "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\n\n[Last]\nx=1",
        {{"QtApp/size", 2}, {"New Group/key", "v"}},
        "[General]\nvimKey=fn\n\n[QtApp]\nnote=1\nsize=2\n\n[Last]\nx=1\n[New%20Group]\nkey=\"v\"\n"},
+      {"a text over a bare number or Boolean, quoted",
+       "[General]\nvimKey=5\ntopWidget=true\nindicatorSize=1\n",
+       {{"vimKey", "6"}, {"topWidget", "false"}, {"indicatorSize", 2}},
+       "[General]\nvimKey=\"6\"\ntopWidget=\"false\"\nindicatorSize=2\n"},
       {"a byte order mark before the first section",
        "\xEF\xBB\xBF[Other]\nvimKey=theirs\n",
        {{"vimKey", "fn"}},
@@ -752,6 +862,255 @@ TEST(UserDefaults, a_change_rewrites_only_its_own_line_of_a_file_other_programs_
       EXPECT_EQ(text(nextStart.value(key)), text(value)) << key.toStdString();
     }
   }
+  std::filesystem::remove(file);
+}
+
+// A program that saves by truncating the file and writing it in parts, beside a slider's moves here: a read that
+// catches it empty or cut short is read again once the file settles, so none of its keys is taken for removed
+// and its complete file is never kept aside as unreadable.
+TEST(UserDefaults, a_program_rewriting_the_file_in_place_loses_none_of_its_keys_to_a_read_caught_half_way) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const std::string content =
+      "[General]\ntutorialPassed=true\nvimKey=right_shift\nindicatorLocation=3\nindicatorAlpha=0.5\n";
+  writeSettingsFile(content);
+  UserDefaults defaults(grellan::makeSettingsStorage());
+  Deliveries deliveries(defaults, {"tutorialPassed", "vimKey", "indicatorLocation"});
+  {
+    hbd_test::spawned_program writer(GRELLAN_IN_PLACE_WRITER, {"rewrite", file.string(), "150", content});
+    for (int move = 0; move < 40; ++move) {
+      defaults.setValue("indicatorSize", move / 40.0);
+      grellan_test::waitUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(writer.wait());
+  }
+  defaults.setValue("indicatorSize", 1);
+  EXPECT_TRUE(grellan_test::waitUntil([&] {
+    const UserDefaults nextStart(grellan::makeSettingsStorage());
+    return nextStart.integerValue("indicatorSize") == 1;
+  }));
+  EXPECT_EQ(deliveries.total(), 0u);
+  EXPECT_EQ(hbd_test::entry_names(file.parent_path()), std::set<std::string>{"grellan.conf"});
+  const UserDefaults nextStart(grellan::makeSettingsStorage());
+  EXPECT_EQ(nextStart.boolValue("tutorialPassed"), true);
+  EXPECT_EQ(nextStart.stringValue("vimKey"), "right_shift");
+  EXPECT_EQ(nextStart.integerValue("indicatorLocation"), 3);
+  std::filesystem::remove(file);
+}
+
+// On a file system that refuses rename flags (NFS, FUSE without rename2) a new user's file is still made, an
+// unreadable one still kept aside, and a file another program put in place since it was read still kept.
+TEST(UserDefaults, where_rename_flags_are_refused_the_file_is_made_kept_aside_and_never_replaced_unread) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "rename flags refused" : "rename flags taken");
+    std::optional<hbd_test::rename_flags_refused> refusing;
+    if (refused) {
+      refusing.emplace();
+    }
+    std::filesystem::remove_all(file.parent_path());
+    {
+      UserDefaults defaults(grellan::makeSettingsStorage());
+      defaults.setValue("vimKey", "fn");
+      EXPECT_EQ(hbd_test::read_file(file), "[General]\nvimKey=\"fn\"\n");
+    }
+
+    const std::string binary("[General]\nvimKey=fn\0\n", 21);
+    writeSettingsFile(binary);
+    {
+      UserDefaults defaults(grellan::makeSettingsStorage());
+      defaults.setValue("indicatorSize", 0.5);
+      EXPECT_TRUE(grellan_test::waitUntil([&] { return std::filesystem::exists(file.string() + ".unreadable"); }));
+      EXPECT_EQ(hbd_test::read_file(file.string() + ".unreadable"), binary);
+      EXPECT_EQ(hbd_test::read_file(file), "[General]\nindicatorSize=0.5\n");
+    }
+
+    // Another program's save lands between the read here and the rename.
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    const hbd_test::before_create between(
+        "grellan.conf.tmp.", [&file] { hbd_test::replace_file(file, "[General]\nvimKey=fn\nindicatorLocation=5\n"); });
+    defaults.setValue("indicatorSize", 0.75);
+    EXPECT_TRUE(between.ran());
+    const std::string both = "[General]\nvimKey=fn\nindicatorLocation=5\nindicatorSize=0.75\n";
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return hbd_test::read_file(file) == both; }));
+    EXPECT_EQ(hbd_test::read_file(file), both);
+  }
+  std::filesystem::remove_all(file.parent_path());
+}
+
+// Where there is no swap, a program rewriting the file in place between the last check and the rename is caught
+// half way: what it has not written yet is no removal, and what it writes after is taken over.
+TEST(UserDefaults, where_rename_flags_are_refused_a_file_rewritten_in_place_just_before_the_rename_loses_no_key) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  writeSettingsFile("[General]\nvimKey=fn\nindicatorLocation=5\n");
+  int writer = -1;
+  const auto put = [&writer](const std::string& bytes) {
+    return ::write(writer, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  };
+  {
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    const hbd_test::rename_flags_refused refusing([&] {
+      writer = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      EXPECT_TRUE(put("[General]\nvimKey=caps_lock\nindicatorLoc"));
+    });
+    defaults.setValue("indicatorSize", 0.75);
+    ASSERT_GE(writer, 0);
+    EXPECT_TRUE(put("ation=5\n"));
+    ::close(writer);
+    const std::string all = "[General]\nvimKey=caps_lock\nindicatorLocation=5\nindicatorSize=0.75\n";
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return hbd_test::read_file(file) == all; }));
+    EXPECT_EQ(hbd_test::read_file(file), all);
+    EXPECT_EQ(defaults.integerValue("indicatorLocation"), 5);
+  }
+  std::filesystem::remove(file);
+}
+
+// How many files this process's writes made in the folder since the watch began: a try of a write makes one.
+class TemporaryFilesMade final {
+public:
+  explicit TemporaryFilesMade(const std::filesystem::path& folder)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+        own_(".tmp." + std::to_string(::getpid()) + "."),
+        watch_(::inotify_add_watch(fd_, folder.c_str(), IN_CREATE)) {}
+  ~TemporaryFilesMade() { ::close(fd_); }
+  TemporaryFilesMade(const TemporaryFilesMade&) = delete;
+  TemporaryFilesMade& operator=(const TemporaryFilesMade&) = delete;
+
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t read = 0; (read = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < read;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && std::string(event->name).find(own_) != std::string::npos) {
+          ++count_;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return count_;
+  }
+
+private:
+  int fd_;
+  std::string own_;
+  int watch_;
+  int count_ = 0;
+};
+
+// A write that fails (a full disk) is tried again on a timer that backs off, not at each event of its own
+// temporary files, and at once when another program changes the file.
+TEST(UserDefaults, a_failing_write_is_retried_less_and_less_often_and_at_once_after_a_change_elsewhere) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  writeSettingsFile("[General]\nvimKey=fn\n");
+  const int status = grellan_test::exitStatusUnderFileSizeLimit(8, [&file] {
+    TemporaryFilesMade made(file.parent_path());
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    defaults.setValue("indicatorSize", 0.5);
+    // Tries at 0, 0.25, 0.75, 1.75 and 3.75 s; at each event of its own files it would be 40.
+    grellan_test::waitUntil([] { return false; }, std::chrono::seconds(4));
+    const int tries = made.count();
+    if (tries < 2 || tries > 8) {
+      std::fprintf(stderr, "%d tries in 4 s\n", tries);
+      return 1;
+    }
+    // Room again, and another program's edit: the next try, long before the timer's at 7.75 s.
+    rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    hbd_test::replace_file(file, "[General]\nvimKey=caps_lock\n");
+    const auto saved = [&file] {
+      return hbd_test::read_file(file) == "[General]\nvimKey=caps_lock\nindicatorSize=0.5\n";
+    };
+    return grellan_test::waitUntil(saved, std::chrono::seconds(3)) ? 0 : 2;
+  });
+  EXPECT_EQ(status, 0);
+  std::filesystem::remove(file);
+}
+
+// A grellan.conf that links into a dotfiles repository is followed also while its target is gone (a checkout,
+// a restow); so is a configuration folder made after the start.
+TEST(UserDefaults, edits_are_followed_through_a_linked_file_made_again_and_in_a_folder_made_after_the_start) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const std::filesystem::path configuration = file.parent_path().parent_path();
+  const std::filesystem::path dots = std::filesystem::path(std::getenv("TMPDIR")) / "dots";
+  std::filesystem::remove_all(file.parent_path());
+  std::filesystem::create_directories(dots);
+  hbd_test::write_file(dots / "grellan.conf", "[General]\nvimKey=right_shift\n");
+  std::filesystem::create_directories(file.parent_path());
+  std::filesystem::create_symlink(dots / "grellan.conf", file);
+  {
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    Deliveries deliveries(defaults, {"vimKey"});
+    EXPECT_EQ(defaults.stringValue("vimKey"), "right_shift");
+    // Removed and made again at once, then for a while.
+    std::filesystem::remove(dots / "grellan.conf");
+    hbd_test::write_file(dots / "grellan.conf", "[General]\nvimKey=caps_lock\n");
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return deliveries.total() > 0; }));
+    EXPECT_EQ(deliveries.of("vimKey"), std::vector<std::optional<QString>>{"caps_lock"});
+    std::filesystem::remove_all(dots);
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return deliveries.total() > 1; }));
+    std::filesystem::create_directories(dots);
+    hbd_test::replace_file(dots / "grellan.conf", "[General]\nvimKey=fn\n");
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return deliveries.total() > 2; }));
+    EXPECT_EQ(deliveries.of("vimKey"), (std::vector<std::optional<QString>>{"caps_lock", std::nullopt, "fn"}));
+  }
+  std::filesystem::remove_all(dots);
+  std::filesystem::remove_all(file.parent_path());
+
+  std::filesystem::remove_all(configuration);
+  {
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    Deliveries deliveries(defaults, {"vimKey"});
+    writeSettingsFile("[General]\nvimKey=fn\n");
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return deliveries.total() > 0; }));
+    EXPECT_EQ(deliveries.of("vimKey"), std::vector<std::optional<QString>>{"fn"});
+  }
+  std::filesystem::remove_all(file.parent_path());
+  std::filesystem::create_directories(configuration);
+}
+
+// A dotfiles tool may link the whole settings folder instead of the file; a checkout removes the folder the link
+// leads to and makes it again.
+TEST(UserDefaults, edits_are_followed_through_a_linked_settings_folder_made_again) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  const std::filesystem::path dots = std::filesystem::path(std::getenv("TMPDIR")) / "dots" / "grellan";
+  std::filesystem::remove_all(file.parent_path());
+  std::filesystem::create_directories(dots);
+  hbd_test::write_file(dots / "grellan.conf", "[General]\nvimKey=right_shift\n");
+  std::filesystem::create_directories(file.parent_path().parent_path());
+  std::filesystem::create_directory_symlink(dots, file.parent_path());
+  {
+    UserDefaults defaults(grellan::makeSettingsStorage());
+    Deliveries deliveries(defaults, {"vimKey"});
+    EXPECT_EQ(defaults.stringValue("vimKey"), "right_shift");
+    std::filesystem::remove_all(dots);
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return deliveries.total() > 0; }));
+    std::filesystem::create_directories(dots);
+    hbd_test::replace_file(dots / "grellan.conf", "[General]\nvimKey=fn\n");
+    EXPECT_TRUE(grellan_test::waitUntil([&] { return deliveries.total() > 1; }));
+    EXPECT_EQ(deliveries.of("vimKey"), (std::vector<std::optional<QString>>{std::nullopt, "fn"}));
+  }
+  std::filesystem::remove_all(dots.parent_path());
+  std::filesystem::remove(file.parent_path());
+}
+
+// A change pending at the end while another process holds the lock a while is written once it lets go.
+TEST(UserDefaults, a_change_pending_at_the_end_waits_a_while_for_a_lock_another_process_holds) {
+  const std::filesystem::path file = settingsFile().toStdString();
+  writeSettingsFile("[General]\nvimKey=fn\n");
+  const std::filesystem::path ready = std::filesystem::path(std::getenv("TMPDIR")) / "locked";
+  std::filesystem::remove(ready);
+  const grellan_test::MessageCapture messages;
+  auto defaults = std::make_unique<UserDefaults>(grellan::makeSettingsStorage());
+  hbd_test::spawned_program holder(GRELLAN_IN_PLACE_WRITER,
+                                   {"lock", file.parent_path().string(), "500", ready.string()});
+  ASSERT_TRUE(grellan_test::waitUntil([&] { return std::filesystem::exists(ready); }));
+  defaults->setValue("vimKey", "right_shift");
+  EXPECT_EQ(hbd_test::read_file(file), "[General]\nvimKey=fn\n");
+  defaults.reset();
+  EXPECT_EQ(hbd_test::read_file(file), "[General]\nvimKey=\"right_shift\"\n");
+  EXPECT_EQ(messages.count("were not saved"), 0);
+  EXPECT_TRUE(holder.wait());
+  std::filesystem::remove(ready);
   std::filesystem::remove(file);
 }
 

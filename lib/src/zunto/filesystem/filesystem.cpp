@@ -3,6 +3,8 @@
 #include "zunto/filesystem/scoped_descriptor.hpp"
 #include "zunto/filesystem/temporary_file.hpp"
 
+#include "platform/files/new_name.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,36 +81,6 @@ bool copy_in_place(int from, const opened_folder& folder, const std::string& nam
 bool synced_in_place(const opened_folder& folder) {
   (void)folder.sync();
   return true;
-}
-
-// Nor hard links (FAT, many FUSE folders): the copy finished beside is written again to a file made
-// under its name with O_EXCL, so that nothing there is replaced. Only a kill part way leaves it short;
-// a failure removes it.
-bool copy_to_excluded_name(const opened_folder& folder, const std::string& temporary_name, const std::string& name,
-                           std::uint16_t mode) {
-  const scoped_descriptor from(
-      ::openat(folder.fd(), temporary_name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-  if (!from) {
-    return false;
-  }
-  scoped_descriptor to(
-      ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
-  if (!to) {
-    return false;
-  }
-  struct stat made {};
-  const bool identified = ::fstat(to.get(), &made) == 0;
-  bool ok = identified && copy_content(from.get(), to.get()) && ::fchmod(to.get(), mode) == 0 && ::fsync(to.get()) == 0;
-  ok = to.reset() && ok;
-  if (!ok) {
-    const int error = errno;
-    if (struct stat named{}; identified && ::fstatat(folder.fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                             same_file(made, named)) {
-      ::unlinkat(folder.fd(), name.c_str(), 0);
-    }
-    errno = error;
-  }
-  return ok;
 }
 
 } // namespace
@@ -245,28 +217,14 @@ bool copy_to_new_file(const std::string& source, const opened_folder& folder, co
       platform::files::read_chunks(from.get(), bounded_copy) && ::fchmod(to.get(), mode) == 0 && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;
   int error = errno;
-  if (ok) {
-    // The final step refuses to replace: a destination made meanwhile by another process stays.
-    if (::renameat2(folder.fd(), temporary_name.c_str(), folder.fd(), name.c_str(), RENAME_NOREPLACE) == 0) {
-      return synced_in_place(folder);
-    }
-    error = errno;
-    // File systems without that kind of rename: a hard link fails the same way on an existing name.
-    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
-      ok = ::linkat(folder.fd(), temporary_name.c_str(), folder.fd(), name.c_str(), 0) == 0;
-      error = errno;
-      if (!ok && (error == EPERM || error == ENOTSUP || error == ENOSYS)) {
-        ok = copy_to_excluded_name(folder, temporary_name, name, mode);
-        error = errno;
-      }
-    } else {
-      ok = false;
-    }
-  }
-  ::unlinkat(folder.fd(), temporary_name.c_str(), 0);
-  if (ok) {
+  // The final step refuses to replace: a destination made meanwhile by another process stays.
+  if (ok && platform::files::rename_without_replacing(folder.fd(), temporary_name, folder.fd(), name)) {
     return synced_in_place(folder);
   }
+  if (ok) {
+    error = errno;
+  }
+  ::unlinkat(folder.fd(), temporary_name.c_str(), 0);
   errno = error;
   return false;
 }
