@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -120,11 +119,31 @@ QByteArray inserted(const QByteArray& text, qsizetype at, QByteArray lines, cons
   return QByteArray(text).insert(at, lines);
 }
 
+// Bytes from `begin` to `end` of a text, and what goes in their place.
+struct Edit {
+  qsizetype begin;
+  qsizetype end;
+  QByteArray with;
+};
+
+// `text` with `edits`, in the order of the text and apart, made in one pass: a file that holds a key on every
+// line takes a change in the time of a copy.
+QByteArray edited(const QByteArray& text, const QList<Edit>& edits) {
+  QByteArray result;
+  result.reserve(text.size());
+  qsizetype at = 0;
+  for (const Edit& edit : edits) {
+    result.append(QByteArrayView(text).sliced(at, edit.begin - at)).append(edit.with);
+    at = edit.end;
+  }
+  return result.append(QByteArrayView(text).sliced(at));
+}
+
 // The lines from `begin` to `tail` (an entry's line, with a comment after its value and the lines that go on
 // it) as `name=valueText`.
-void replaceLines(QByteArray& result, const QByteArray& text, qsizetype begin, qsizetype tail, const QByteArray& name,
-                  const QString& valueText) {
-  result.replace(begin, tail - begin, name + '=' + valueText.toUtf8() + lineBreakBefore(text, tail));
+Edit replacedLines(const QByteArray& text, qsizetype begin, qsizetype tail, const QByteArray& name,
+                   const QString& valueText) {
+  return {begin, tail, name + '=' + valueText.toUtf8() + lineBreakBefore(text, tail)};
 }
 
 // configparser takes names in lower case, and "name: value" for "name=value": a section's entry of `name` in
@@ -136,27 +155,22 @@ std::optional<QByteArray> withSameOption(const QByteArray& text, const SettingsF
   const auto same = [&](qsizetype in, const QByteArray& held) {
     return in == section && QString::fromUtf8(held).toLower() == option;
   };
-  QList<std::pair<qsizetype, qsizetype>> lines;
+  QList<Edit> edits;
   for (const SettingsFile::Entry& entry : file.entries()) {
     if (same(entry.section, entry.name)) {
-      lines.append({entry.begin, entry.tail});
+      edits.append(replacedLines(text, entry.begin, entry.tail, name, valueText));
     }
   }
   for (const SettingsFile::Option& held : file.options()) {
     if (same(held.section, held.name)) {
-      lines.append({held.begin, held.tail});
+      edits.append(replacedLines(text, held.begin, held.tail, name, valueText));
     }
   }
-  if (lines.isEmpty()) {
+  if (edits.isEmpty()) {
     return std::nullopt;
   }
-  // From the last line back, so that the earlier ones keep their places.
-  std::sort(lines.begin(), lines.end(), std::greater<>());
-  QByteArray result = text;
-  for (const auto& [begin, tail] : std::as_const(lines)) {
-    replaceLines(result, text, begin, tail, name, valueText);
-  }
-  return result;
+  std::sort(edits.begin(), edits.end(), [](const Edit& one, const Edit& other) { return one.begin < other.begin; });
+  return edited(text, edits);
 }
 
 } // namespace
@@ -164,28 +178,24 @@ std::optional<QByteArray> withSameOption(const QByteArray& text, const SettingsF
 QByteArray withSetting(const QByteArray& text, const QString& key, const std::optional<QString>& valueText) {
   const SettingsFile file(text);
   const QByteArray lineEnd = file.lineEnd();
-  QByteArray result = text;
-  bool found = false;
-  // From the last entry back, so that the earlier ones keep their places.
-  const auto& entries = file.entries();
-  for (auto entry = entries.crbegin(); entry != entries.crend(); ++entry) {
-    if (entry->key != key) {
+  QList<Edit> edits;
+  for (const SettingsFile::Entry& entry : file.entries()) {
+    if (entry.key != key) {
       continue;
     }
-    found = true;
     if (valueText) {
       // The key as the line holds it.
-      replaceLines(result, text, entry->begin, entry->tail, entry->name, *valueText);
+      edits.append(replacedLines(text, entry.begin, entry.tail, entry.name, *valueText));
     } else {
-      qsizetype head = entry->begin;
+      qsizetype head = entry.begin;
       while (head > file.start() && isBlank(text[head - 1])) {
         --head;
       }
-      result.remove(head, entry->tail - head);
+      edits.append({head, entry.tail, {}});
     }
   }
-  if (found || !valueText) {
-    return result;
+  if (!edits.isEmpty() || !valueText) {
+    return edited(text, edits);
   }
   // A key of a group goes to the group's section, made at the end when missing, as QSettings writes it: a
   // program that reads sections (configparser) finds it there. The first section of that name takes it.
@@ -197,8 +207,8 @@ QByteArray withSetting(const QByteArray& text, const QString& key, const std::op
   const QString prefix = slash > 0 ? group + '/' : QString();
   for (qsizetype section = 1; section < sections.size(); ++section) {
     if (sections[section].prefix == prefix) {
-      if (auto edited = withSameOption(text, file, section, name, *valueText)) {
-        return *edited;
+      if (auto option = withSameOption(text, file, section, name, *valueText)) {
+        return *option;
       }
       return inserted(text, entriesEnd(file, section), name + '=' + valueText->toUtf8() + lineEnd, file);
     }
@@ -208,6 +218,7 @@ QByteArray withSetting(const QByteArray& text, const QString& key, const std::op
     const QString header = group.compare("general", Qt::CaseInsensitive) == 0 ? '%' + group : escapedKey(group);
     return inserted(text, text.size(), '[' + header.toUtf8() + ']' + lineEnd + line, file);
   }
+  const auto& entries = file.entries();
   const auto before =
       std::find_if(entries.cbegin(), entries.cend(), [](const auto& entry) { return entry.section == 0; });
   if (before != entries.cend()) {

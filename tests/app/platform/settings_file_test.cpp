@@ -222,6 +222,8 @@ TEST(SettingsFile, a_file_is_unreadable_only_when_nothing_in_it_can_be_read) {
       {"[General\ntutorialPassed=true\n", true},
       {"some words\n# and a comment\n", true},
       {"vimKey=fn\njust text\n", true},
+      {"note: a key configparser reads\n  and its second line\n", true},
+      {"  # an indented comment\n", true},
       {"just text\nand more\n", false},
       {std::string("\x7f"
                    "ELF\x02\x01\x01\0\0\0=\n",
