@@ -1,5 +1,7 @@
 #include "support/sync_recorder.hpp"
 
+#include "support/before_rename.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -97,18 +99,21 @@ std::vector<file_identity> sync_recorder::renamed_unlocked() const {
 
 // Defined in the test program, these (as fsync() below) are the ones its statically linked code calls.
 extern "C" int rename(const char* from, const char* to) {
+  hbd_test::before_renaming_onto(to);
   const bool held = hbd_test::held(AT_FDCWD, from);
   return hbd_test::record_rename(static_cast<int>(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to)), AT_FDCWD, to,
                                  held);
 }
 
 extern "C" int renameat(int from_directory, const char* from, int to_directory, const char* to) {
+  hbd_test::before_renaming_onto(to);
   const bool held = hbd_test::held(from_directory, from);
   return hbd_test::record_rename(static_cast<int>(::syscall(SYS_renameat, from_directory, from, to_directory, to)),
                                  to_directory, to, held);
 }
 
 extern "C" int renameat2(int from_directory, const char* from, int to_directory, const char* to, unsigned flags) {
+  hbd_test::before_renaming_onto(to);
   const bool held = hbd_test::held(from_directory, from);
   return hbd_test::record_rename(
       static_cast<int>(::syscall(SYS_renameat2, from_directory, from, to_directory, to, flags)), to_directory, to,
