@@ -813,9 +813,9 @@ TEST_F(core_configuration_test, the_superuser_writes_through_no_link_swapped_in_
 
   // The swaps are under way once a link stood at the name.
   const auto started_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!fs::is_symlink(user_file()) && std::chrono::steady_clock::now() < started_by) {
+  bool swapping = false;
+  while (!(swapping = fs::is_symlink(user_file())) && std::chrono::steady_clock::now() < started_by) {
   }
-  const bool swapping = fs::is_symlink(user_file());
 
   int saved = 0;
   int refused = 0;
