@@ -1,6 +1,7 @@
 #include "support/sync_recorder.hpp"
 
 #include "support/rename_flags_refused.hpp"
+#include "support/before_rename.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -101,12 +102,14 @@ std::vector<file_identity> sync_recorder::renamed_unlocked() const {
 // also refuses flags while a rename_flags_refused exists, and rename() runs its action.
 extern "C" int rename(const char* from, const char* to) {
   hbd_test::before_plain_rename();
+  hbd_test::before_renaming_onto(to);
   const bool held = hbd_test::held(AT_FDCWD, from);
   return hbd_test::record_rename(static_cast<int>(::syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to)), AT_FDCWD, to,
                                  held);
 }
 
 extern "C" int renameat(int from_directory, const char* from, int to_directory, const char* to) {
+  hbd_test::before_renaming_onto(to);
   const bool held = hbd_test::held(from_directory, from);
   return hbd_test::record_rename(static_cast<int>(::syscall(SYS_renameat, from_directory, from, to_directory, to)),
                                  to_directory, to, held);
@@ -116,6 +119,7 @@ extern "C" int renameat2(int from_directory, const char* from, int to_directory,
   if (hbd_test::refuses_rename(from_directory, from, to_directory, to, flags)) {
     return -1;
   }
+  hbd_test::before_renaming_onto(to);
   const bool held = hbd_test::held(from_directory, from);
   return hbd_test::record_rename(
       static_cast<int>(::syscall(SYS_renameat2, from_directory, from, to_directory, to, flags)), to_directory, to,

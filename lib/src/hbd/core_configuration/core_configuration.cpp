@@ -5,6 +5,7 @@
 #include "hbd/constants.hpp"
 #include "hbd/core_configuration/backup_names.hpp"
 #include "hbd/logger.hpp"
+#include "platform/files/file_place.hpp"
 #include "platform/files/regular_file.hpp"
 #include "zunto/filesystem/file_identity.hpp"
 #include "zunto/filesystem/filesystem.hpp"
@@ -271,11 +272,22 @@ std::string core_configuration::sync_save_to_file() {
           "core_configuration cannot be saved: {0} is a symbolic link of another user, which is not followed", *link));
     }
   }
-  // A link (a dotfiles setup) stays a link: the file it leads to is the one replaced.
-  const auto target_path = zunto::filesystem::resolve_symbolic_links(file_path);
-  if (!target_path) {
+  // A link (a dotfiles setup) stays a link: the file it leads to is the one replaced. Its folder is
+  // opened once, and the file is replaced in it by its name there, never found by path again.
+  const auto place = platform::files::open_file_place(file_path, platform::files::folder_making{0700});
+  if (!place.opening.foreign_link.empty()) {
     throw std::runtime_error(
-        fmt::format("core_configuration cannot be saved: the links at {0} lead nowhere", file_path));
+        fmt::format("core_configuration cannot be saved: {0} is a symbolic link of another user, which is not followed",
+                    place.opening.foreign_link));
+  }
+  if (!place.opening.folder) {
+    const int error = place.opening.error;
+    if (struct stat status{}; error == ELOOP || (::lstat(file_path.c_str(), &status) == 0 && S_ISLNK(status.st_mode))) {
+      throw std::runtime_error(
+          fmt::format("core_configuration cannot be saved: the links at {0} lead nowhere", file_path));
+    }
+    throw std::runtime_error(fmt::format("async_file_writer failed to create the folder of: {0}: {1}", file_path,
+                                         std::generic_category().message(error)));
   }
 
   // Edits could nest a value so deep, or make the file so large, that it would not load again: such
@@ -291,16 +303,45 @@ std::string core_configuration::sync_save_to_file() {
         fmt::format("core_configuration cannot be saved: the file would be larger than {0} bytes", maximum_file_size));
   }
 
+  // The versions of the file that may be replaced: the one read or last written, and those kept aside.
+  std::vector<zunto::filesystem::file_identity> known;
+  if (file_identity_) {
+    known.push_back(*file_identity_);
+  }
+  // Keeps the file at the path aside when it is a version not known. The version is known once it
+  // is still in place after its copy, so the copy was of it and not of one that came in between.
+  const auto keep_aside = [&](const std::optional<zunto::filesystem::file_identity>& found) {
+    auto kept = keep_changed_file_aside(file_path);
+    if (found && kept && zunto::filesystem::file_identity::of(file_path) == found) {
+      known.push_back(*found);
+    }
+    return kept;
+  };
+
   std::vector<std::string> made;
   if (auto backup = make_backup_file()) {
     made.push_back(std::move(*backup));
   }
-  if (auto kept = keep_changed_file_aside(file_path)) {
+  if (auto kept = keep_aside(zunto::filesystem::file_identity::of(file_path))) {
     made.push_back(std::move(*kept));
   }
   remove_old_backup_files(made);
 
-  file_identity_ = async_file_writer::sync_save(*target_path, text, 0700, 0600);
+  // Another program's version put in place since is judged again at the rename itself, and kept
+  // aside before it is replaced.
+  file_identity_ =
+      async_file_writer::sync_save_in(place.opening, place.name, text, 0600, [&](const struct stat& found) {
+        if (!S_ISREG(found.st_mode)) {
+          throw std::runtime_error(
+              fmt::format("core_configuration did not replace {0}: it is no longer a regular file", file_path));
+        }
+        const auto identity = zunto::filesystem::file_identity::of(found);
+        if (std::find(known.begin(), known.end(), identity) != known.end()) {
+          return true;
+        }
+        (void)keep_aside(identity);
+        return false;
+      });
   saved_ = true;
   return text;
 }

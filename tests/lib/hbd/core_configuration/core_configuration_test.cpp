@@ -4,10 +4,12 @@
 #include "hbd/dispatcher_utility/scoped_dispatcher_manager.hpp"
 #include "platform/process_info/process_info.hpp"
 #include "support/environment_guard.hpp"
+#include "support/before_rename.hpp"
 #include "support/files.hpp"
 #include "support/link_swapper.hpp"
 #include "support/log_capture.hpp"
 #include "support/permission_checks.hpp"
+#include "support/spawned_program.hpp"
 #include "support/temporary_directory.hpp"
 #include "support/wall_clock.hpp"
 #include "support/watchdog.hpp"
@@ -16,9 +18,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -468,10 +476,13 @@ TEST_F(core_configuration_test, a_file_changed_since_it_was_read_is_kept_aside_b
     const char* name;
     std::string changed;
     bool replace;
+    bool copy_times = false;
   } cases[] = {
       {"rewritten in place", R"({"profiles": [{"name": "edited in place, longer"}]})", false},
       {"replaced by another file", R"({"profiles": [{"name": "saved by an editor"}]})", true},
       {"left broken", R"({"profiles": [{"name": "half)", false},
+      // Same size, and the times copied back as `cp -p` does: only the change time tells.
+      {"rewritten to the same size with its times copied back", R"({"profiles": [{"name": "Read"}]})", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,7 +494,11 @@ TEST_F(core_configuration_test, a_file_changed_since_it_was_read_is_kept_aside_b
       write_file(user_file().string() + ".editor", c.changed);
       fs::rename(user_file().string() + ".editor", user_file());
     } else {
+      struct stat read {};
+      ASSERT_EQ(::stat(user_file().c_str(), &read), 0);
       write_file(user_file(), c.changed);
+      const std::array<struct timespec, 2> times{read.st_atim, read.st_mtim};
+      ASSERT_TRUE(!c.copy_times || ::utimensat(AT_FDCWD, user_file().c_str(), times.data(), 0) == 0);
     }
 
     hbd_test::scoped_umask mask(022);
@@ -507,6 +522,49 @@ TEST_F(core_configuration_test, a_file_changed_since_it_was_read_is_kept_aside_b
     // The file it wrote itself is no stranger's.
     configuration.sync_save_to_file();
     EXPECT_EQ(hbd_test::entry_names(backups_directory()).size(), 2u);
+  }
+}
+
+// Another program's version that lands after the save looked at the file, just before its rename, is
+// kept aside as one found at the start is: no version that was in place is lost.
+TEST_F(core_configuration_test, a_version_put_in_place_just_before_the_rename_is_kept_aside) {
+  const std::string editors = R"({"profiles": [{"name": "an editor's, longer"}]})";
+  const struct {
+    const char* name;
+    std::function<void()> meanwhile;
+    std::string kept_name;
+  } cases[] = {
+      {"another program's save",
+       [] {
+         EXPECT_TRUE(hbd_test::spawned_program(HBD_CONFIGURATION_SAVER, {"saves", "theirs", "1"}).wait());
+       },
+       "theirs 0"},
+      {"an editor's rename",
+       [&] {
+         write_file(user_file().string() + ".editor", editors);
+         fs::rename(user_file().string() + ".editor", user_file());
+       },
+       "an editor's, longer"},
+      {"an edit in place", [&] { write_file(user_file(), editors); }, "an editor's, longer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_user_configuration();
+    write_user_file(R"({"profiles": [{"name": "read"}]})");
+    core_configuration configuration(user_file().string(), uid_);
+    ASSERT_TRUE(configuration.is_loaded());
+    configuration.get_profiles()[0].set_name("ours");
+    {
+      const hbd_test::before_rename meanwhile(user_file().filename().string(), c.meanwhile);
+      configuration.sync_save_to_file();
+      EXPECT_TRUE(meanwhile.ran());
+    }
+
+    EXPECT_EQ(read_file(user_file()), configuration.to_json().dump(4));
+    auto names = hbd_test::entry_names(backups_directory());
+    ASSERT_EQ(names.erase(today_backup_name()), 1u);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(json::parse(read_file(backups_directory() / *names.begin()))["profiles"][0]["name"], c.kept_name);
   }
 }
 
@@ -754,6 +812,114 @@ TEST_F(core_configuration_test, a_configuration_folder_linked_to_a_volume_not_mo
                                  ": No such file or directory")));
   EXPECT_TRUE(fs::is_empty(volume));
   EXPECT_EQ(fs::read_symlink(folder), volume / "dotfiles" / "hobbard");
+}
+
+// A link read while its file was not there (a volume not mounted yet) whose file is there at the save:
+// the file is the user's, never replaced by the defaults.
+TEST_F(core_configuration_test, a_link_that_led_nowhere_at_the_read_does_not_save_over_the_file_found_since) {
+  const auto volume = directory_.path() / "volume";
+  const struct {
+    const char* name;
+    fs::path target;
+  } cases[] = {
+      {"its folder mounted", volume / "dotfiles" / "hobbard.json"},
+      {"its file made", volume / "hobbard.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    remove_user_configuration();
+    fs::remove_all(volume);
+    fs::create_directories(volume);
+    fs::create_directories(user_file().parent_path());
+    fs::create_symlink(c.target, user_file());
+    core_configuration configuration(user_file().string(), uid_);
+    EXPECT_FALSE(configuration.is_loaded());
+
+    const std::string users = R"({"profiles": [{"name": "the user's"}]})";
+    fs::create_directories(c.target.parent_path());
+    write_file(c.target, users);
+    EXPECT_THAT([&] { configuration.sync_save_to_file(); },
+                testing::ThrowsMessage<std::runtime_error>(testing::StrEq(
+                    "core_configuration was not loaded, so it does not replace " + user_file().string())));
+    EXPECT_EQ(read_file(c.target), users);
+    EXPECT_EQ(fs::read_symlink(user_file()), c.target);
+  }
+}
+
+// Root given a user's HOME, while the user swaps the file for a link to a file of root's, again and
+// again: the save follows no link it did not check, so nothing outside the user's folder changes.
+TEST_F(core_configuration_test, the_superuser_writes_through_no_link_swapped_in_during_its_save) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "a user's folder that root saves into needs the superuser";
+  }
+  const auto roots = directory_.path() / "roots";
+  fs::create_directories(roots);
+  const auto secret = roots / "secret";
+  write_file(secret, "root's own");
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  write_user_file(R"({"profiles": [{"name": "user"}]})");
+  const auto folder = user_file().parent_path();
+  for (const auto& path : {folder, user_file()}) {
+    ASSERT_EQ(::chown(path.c_str(), hbd_test::another_user, hbd_test::another_group), 0);
+  }
+  core_configuration configuration(user_file().string(), hbd_test::another_user);
+  ASSERT_TRUE(configuration.is_loaded());
+  // The user may pass through the folders above its own, as through a home folder.
+  std::vector<std::pair<fs::path, fs::perms>> passed;
+  for (auto above = folder.parent_path(); above.string().starts_with(hbd_test::test_root().string());
+       above = above.parent_path()) {
+    passed.emplace_back(above, fs::status(above).permissions());
+    fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
+  }
+
+  const auto link = (folder / "link").string();
+  const auto file = (folder / "file").string();
+  const pid_t swapper = ::fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || !hbd_test::become_another_user()) {
+      ::_exit(3);
+    }
+    for (;;) {
+      ::symlink(secret.c_str(), link.c_str());
+      ::rename(link.c_str(), user_file().c_str());
+      if (const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); fd >= 0) {
+        ::close(fd);
+      }
+      ::rename(file.c_str(), user_file().c_str());
+    }
+  }
+
+  // The swaps are under way once a link stood at the name.
+  const auto started_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  bool swapping = false;
+  while (!(swapping = fs::is_symlink(user_file())) && std::chrono::steady_clock::now() < started_by) {
+  }
+
+  int saved = 0;
+  int refused = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (int tries = 0; tries < 3000 && std::chrono::steady_clock::now() < deadline; ++tries) {
+    try {
+      configuration.sync_save_to_file();
+      ++saved;
+    } catch (const std::runtime_error&) {
+      ++refused;
+    }
+  }
+  ::kill(swapper, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(swapper, &status, 0), swapper);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the swapper could not become another user";
+  for (const auto& [above, permissions] : passed) {
+    fs::permissions(above, permissions);
+  }
+  ASSERT_TRUE(swapping);
+
+  EXPECT_EQ(read_file(secret), "root's own");
+  EXPECT_EQ(hbd_test::mode_of(secret), 0600u);
+  EXPECT_EQ(hbd_test::entry_names(roots), std::set<std::string>{"secret"});
+  EXPECT_GT(saved + refused, 0);
 }
 
 TEST_F(core_configuration_test, a_save_through_links_that_loop_throws_and_writes_nothing) {
@@ -1162,4 +1328,34 @@ TEST(core_configuration_death_test, a_save_where_the_file_cannot_be_reached_says
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
   }
   EXPECT_EQ(read_file(root / "file_folder/hobbard"), "in the way");
+}
+
+// Where renames that swap or never replace are refused (a seccomp filter; NFS and FUSE refuse them
+// alike), a save still lands, and a file changed since the read is still kept aside first.
+TEST(core_configuration_death_test, a_save_where_swapping_renames_are_refused_keeps_a_changed_file_aside) {
+  const auto check = [] {
+    hbd_test::refuse_system_calls({SYS_renameat2}, EINVAL);
+    hbd::dispatcher_utility::scoped_dispatcher_manager manager;
+    std::error_code ignored;
+    fs::remove_all(hbd::constants::get_user_configuration_directory(), ignored);
+    fs::create_directories(user_file().parent_path());
+    write_file(user_file(), R"({"profiles": [{"name": "read"}]})");
+    core_configuration configuration(user_file().string(), ::geteuid());
+    const std::string changed = R"({"profiles": [{"name": "changed since"}]})";
+    write_file(user_file(), changed);
+    try {
+      configuration.sync_save_to_file();
+    } catch (const std::runtime_error& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      std::exit(2);
+    }
+    bool kept = false;
+    for (const auto& name : hbd_test::entry_names(backups_directory())) {
+      kept = kept || (name.find("_changed") != std::string::npos && read_file(backups_directory() / name) == changed);
+    }
+    std::exit(kept && read_file(user_file()) == configuration.to_json().dump(4) ? 0 : 1);
+  };
+  EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
+  std::error_code ignored;
+  fs::remove_all(hbd::constants::get_user_configuration_directory(), ignored);
 }
