@@ -1,7 +1,7 @@
 #include "support/sync_recorder.hpp"
 
-#include "support/rename_flags_refused.hpp"
 #include "support/before_rename.hpp"
+#include "support/rename_flags_refused.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
