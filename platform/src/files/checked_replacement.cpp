@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace platform::files {
 namespace {
@@ -42,10 +43,20 @@ private:
   int fd_;
 };
 
+// The regular file held by `path_fd` opened for reading, the very same inode whatever its name is
+// now; -1 for anything else or where it cannot be read.
+int open_for_reading(int path_fd, const struct stat& status) {
+  if (!S_ISREG(status.st_mode)) {
+    return -1;
+  }
+  const auto link = "/proc/self/fd/" + std::to_string(path_fd);
+  return ::open(link.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
 } // namespace
 
 replacement replace_checked(int folder_fd, const std::string& temporary_name, const std::string& target_name,
-                            const std::function<bool(const struct stat&)>& replaceable) {
+                            const std::function<bool(const struct stat&, int)>& replaceable) {
   const char* const temporary = temporary_name.c_str();
   const char* const target = target_name.c_str();
   const auto move_in = [&](unsigned flags) { return ::renameat2(folder_fd, temporary, folder_fd, target, flags) == 0; };
@@ -78,17 +89,30 @@ replacement replace_checked(int folder_fd, const std::string& temporary_name, co
     if (::fstat(held.get(), &judged) != 0) {
       return replacement::failed;
     }
-    if (!replaceable(judged)) {
+    if (const held_descriptor readable(open_for_reading(held.get(), judged)); !replaceable(judged, readable.get())) {
       continue;
     }
     if (move_in(RENAME_EXCHANGE)) {
+      // What came out sits under this writer's temporary name now, where no other writer touches it.
+      const held_descriptor out_held(::openat(folder_fd, temporary, O_PATH | O_NOFOLLOW | O_CLOEXEC));
       struct stat out {};
-      if (::fstatat(folder_fd, temporary, &out, AT_SYMLINK_NOFOLLOW) == 0 && unchanged(out, judged, false)) {
+      bool replaced = out_held.get() >= 0 && ::fstat(out_held.get(), &out) == 0;
+      if (replaced && !unchanged(out, judged, false)) {
+        // Another version took the target's place after it was judged: it is judged where it is, and
+        // goes back only when it may not be replaced.
+        try {
+          const held_descriptor readable(open_for_reading(out_held.get(), out));
+          replaced = replaceable(out, readable.get());
+        } catch (...) {
+          (void)move_in(RENAME_EXCHANGE);
+          throw;
+        }
+      }
+      if (replaced) {
         ::unlinkat(folder_fd, temporary, 0);
         return replacement::placed;
       }
-      // Another version took the target's place after it was judged: it goes back. Should that fail,
-      // the new file stays in place and nothing is removed.
+      // Should going back fail, the new file stays in place and nothing is removed.
       if (!move_in(RENAME_EXCHANGE)) {
         return replacement::placed;
       }

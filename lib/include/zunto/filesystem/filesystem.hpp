@@ -52,6 +52,10 @@ bool copy(const std::string& source, const std::string& destination);
 // (no read permission, a file system without folder syncs).
 bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode);
 
+// As copy_to_new_file, from the open file `source_fd` from its start: the copy is of that very file,
+// whatever its name leads to meanwhile.
+bool copy_descriptor_to_new_file(int source_fd, const std::string& destination, std::uint16_t mode);
+
 using platform::files::folder_making;
 using platform::files::folder_opening;
 using platform::files::foreign_link_on;

@@ -168,7 +168,15 @@ bool copy(const std::string& source, const std::string& destination) {
 
 bool copy_to_new_file(const std::string& source, const std::string& destination, std::uint16_t mode) {
   const auto from = open_regular_file(source);
-  if (!from) {
+  return from && copy_descriptor_to_new_file(from.get(), destination, mode);
+}
+
+bool copy_descriptor_to_new_file(int source_fd, const std::string& destination, std::uint16_t mode) {
+  if (struct stat source{}; ::fstat(source_fd, &source) != 0 || !S_ISREG(source.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (::lseek(source_fd, 0, SEEK_SET) != 0) {
     return false;
   }
   struct stat existing {};
@@ -182,7 +190,7 @@ bool copy_to_new_file(const std::string& source, const std::string& destination,
     return false;
   }
   // The umask may have taken bits away at creation.
-  bool ok = copy_content(from.get(), to.get()) && ::fchmod(to.get(), mode) == 0 && ::fsync(to.get()) == 0;
+  bool ok = copy_content(source_fd, to.get()) && ::fchmod(to.get(), mode) == 0 && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;
   int error = errno;
   if (ok) {

@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -562,6 +563,30 @@ TEST_F(core_configuration_test, a_version_put_in_place_just_before_the_rename_is
     ASSERT_EQ(names.erase(today_backup_name()), 1u);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(json::parse(read_file(backups_directory() / *names.begin()))["profiles"][0]["name"], c.kept_name);
+  }
+}
+
+// Two programs saving back to back replace the file faster than a copy is kept aside: every save
+// still succeeds, and each one's last version is in place or kept aside.
+TEST_F(core_configuration_test, two_programs_saving_back_to_back_all_succeed_and_lose_no_version) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    remove_user_configuration();
+    write_user_file(R"({"profiles": [{"name": "read"}]})");
+    hbd_test::spawned_program first(HBD_CONFIGURATION_SAVER, {"saves", "first", "30"});
+    hbd_test::spawned_program second(HBD_CONFIGURATION_SAVER, {"saves", "second", "30"});
+    EXPECT_TRUE(first.wait());
+    EXPECT_TRUE(second.wait());
+
+    std::vector<std::string> texts{read_file(user_file())};
+    for (const auto& name : hbd_test::entry_names(backups_directory())) {
+      texts.push_back(read_file(backups_directory() / name));
+    }
+    for (const char* last : {"first 29", "second 29"}) {
+      EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+        return json::parse(text)["profiles"][0]["name"] == last;
+      })) << last;
+    }
   }
 }
 
