@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
 
 namespace platform::files {
 namespace {
 
-// Tries before giving up to programs that keep replacing the file.
+// Tries, and time, before giving up to programs that keep replacing the file: a saver that keeps each
+// version aside before it replaces it may need many tries while another saves back to back.
 constexpr int maximum_attempts = 10;
+constexpr std::chrono::seconds patience{2};
 
 bool same_inode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -62,7 +65,8 @@ replacement replace_checked(int folder_fd, const std::string& temporary_name, co
   const auto move_in = [&](unsigned flags) { return ::renameat2(folder_fd, temporary, folder_fd, target, flags) == 0; };
   // The plain rename of the fallback: a filter that refuses renameat2 may refuse it without flags too.
   const auto plain_rename = [&] { return ::renameat(folder_fd, temporary, folder_fd, target) == 0; };
-  for (int attempt = 0; attempt < maximum_attempts; ++attempt) {
+  const auto give_up_at = std::chrono::steady_clock::now() + patience;
+  for (int attempt = 0; attempt < maximum_attempts || std::chrono::steady_clock::now() < give_up_at; ++attempt) {
     // O_PATH: nothing at the name is opened for reading, not even a FIFO, and a link is held as itself.
     const held_descriptor held(::openat(folder_fd, target, O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (held.get() < 0) {

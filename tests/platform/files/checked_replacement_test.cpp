@@ -118,7 +118,8 @@ TEST(checked_replacement, a_failed_judgement_or_a_target_that_never_settles_repl
   } cases[] = {
       {"the judgement throws", [](int) -> bool { throw std::runtime_error("cannot keep it aside"); }, "old",
        platform::files::replacement::placed},
-      {"never able to tell", [](int) { return false; }, "theirs 10", platform::files::replacement::changed},
+      // "" for the last version put in place.
+      {"never able to tell", [](int) { return false; }, "", platform::files::replacement::changed},
       {"the judgement of the version swapped out throws",
        [](int call) {
          if (call == 2) {
@@ -156,7 +157,7 @@ TEST(checked_replacement, a_failed_judgement_or_a_target_that_never_settles_repl
       EXPECT_EQ(outcome, c.outcome);
       EXPECT_EQ(errno, EAGAIN);
     }
-    EXPECT_EQ(read_file(target), c.last);
+    EXPECT_EQ(read_file(target), c.last.empty() ? "theirs " + std::to_string(version) : c.last);
     EXPECT_EQ(read_file(directory.path() / "new.tmp"), "new");
   }
 }
