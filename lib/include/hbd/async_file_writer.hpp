@@ -37,13 +37,13 @@ public:
 
   // As sync_save, into the file `name` of a folder opened already (with the folders made for it, to sync
   // them too), so that nothing is looked up by path again. The file it replaces is judged by
-  // `replaceable`, which gets the status of the very file the rename takes out of its place (as
-  // platform::files::replace_checked tells) and may keep it aside first; when it answers false, or
-  // throws (its message is then the error), the target stays as it was.
+  // `replaceable`, which gets the status of the very file the rename takes out of its place and a
+  // descriptor reading it (as platform::files::replace_checked tells) and may keep it aside first; when it answers
+  // false, or throws (its message is then the error), the target stays as it was.
   static zunto::filesystem::file_identity sync_save_in(const zunto::filesystem::folder_opening& opening,
                                                        const std::string& name, const std::string& body,
                                                        std::uint16_t file_mode,
-                                                       const std::function<bool(const struct stat&)>& replaceable);
+                                                       const std::function<bool(const struct stat&, int)>& replaceable);
 
   // Blocks until every write queued before it has run. Returns at once when no file writer exists.
   // Never call it from a job on the file-writer dispatcher.

@@ -48,7 +48,7 @@ struct outcome final {
 outcome failed(std::string message) { return outcome{{}, std::move(message)}; }
 
 // What judges, at the rename, the file that a write replaces; null for a plain rename.
-using replaced_check = std::function<bool(const struct stat&)>;
+using replaced_check = std::function<bool(const struct stat&, int)>;
 
 // Writes `name` in the opened folder, `path` naming it for messages. Runs on the file-writer
 // dispatcher. Never throws.
@@ -239,7 +239,7 @@ zunto::filesystem::file_identity async_file_writer::sync_save(std::string path, 
 
 zunto::filesystem::file_identity async_file_writer::sync_save_in(
     const zunto::filesystem::folder_opening& opening, const std::string& name, const std::string& body,
-    std::uint16_t file_mode, const std::function<bool(const struct stat&)>& replaceable) {
+    std::uint16_t file_mode, const std::function<bool(const struct stat&, int)>& replaceable) {
   const auto& folder = opening.folder.value();
   const auto path = folder.path() == "/" ? "/" + name : folder.path() + "/" + name;
   return run_waiting(path, [&] { return write_in(opening, path, name, body, file_mode, true, replaceable); });

@@ -33,8 +33,24 @@ void put_version(const fs::path& target, const std::string& content, bool in_pla
   fs::rename(target.string() + ".theirs", target);
 }
 
+// The content of the file open at `fd`, read from its start.
+std::string content_of(int fd) {
+  std::string content;
+  char buffer[256];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+    if (got <= 0) {
+      EXPECT_EQ(got, 0);
+      return content;
+    }
+    content.append(buffer, static_cast<std::size_t>(got));
+    at += got;
+  }
+}
+
 // Each case tells what lands at the target while the writer judges it, call by call. Every version
-// that was in place must have been judged before the new file took its place.
+// that was in place must have been judged, through the descriptor given, before the new file took
+// its place; one that lands after the new file is in place replaces it as any program's save would.
 TEST(checked_replacement, no_version_in_place_is_replaced_without_being_judged) {
   const struct {
     const char* name;
@@ -43,16 +59,18 @@ TEST(checked_replacement, no_version_in_place_is_replaced_without_being_judged) 
     std::vector<std::string> meanwhile;
     bool in_place;
     std::vector<std::string> judged;
+    std::string last;
   } cases[] = {
-      {"no file there", false, {}, false, {}},
-      {"the file judged", true, {""}, false, {"old"}},
-      {"a version renamed into place after the judgement", true, {"theirs", ""}, false, {"old", "theirs"}},
+      {"no file there", false, {}, false, {}, "new"},
+      {"the file judged", true, {""}, false, {"old"}, "new"},
+      {"a version renamed into place after the judgement", true, {"theirs", ""}, false, {"old", "theirs"}, "new"},
       {"the file rewritten in place after the judgement",
        true,
        {"theirs, longer", ""},
        true,
-       {"old", "theirs, longer"}},
-      {"two versions one after the other", true, {"first", "second", ""}, false, {"old", "first", "second"}},
+       {"old", "theirs, longer"},
+       "new"},
+      {"a second version while the first is judged", true, {"first", "second"}, false, {"old", "first"}, "second"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,9 +86,9 @@ TEST(checked_replacement, no_version_in_place_is_replaced_without_being_judged) 
     std::vector<std::string> judged;
     std::size_t calls = 0;
     const auto outcome =
-        platform::files::replace_checked(folder, "new.tmp", "file.json", [&](const struct stat& status) {
+        platform::files::replace_checked(folder, "new.tmp", "file.json", [&](const struct stat& status, int fd) {
           EXPECT_TRUE(S_ISREG(status.st_mode));
-          judged.push_back(read_file(target));
+          judged.push_back(content_of(fd));
           const auto& next = calls < c.meanwhile.size() ? c.meanwhile[calls] : std::string();
           ++calls;
           if (!next.empty()) {
@@ -82,20 +100,34 @@ TEST(checked_replacement, no_version_in_place_is_replaced_without_being_judged) 
 
     EXPECT_EQ(outcome, platform::files::replacement::placed);
     EXPECT_EQ(judged, c.judged);
-    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(read_file(target), c.last);
     EXPECT_EQ(hbd_test::entry_names(directory.path()), std::set<std::string>{"file.json"});
   }
 }
 
-// A writer whose judgement fails, and one whose target never settles, leave the target to the last
-// version and their own file beside it, for the caller to remove.
+// A writer whose judgement fails, and one that can never tell, leave the target to the last version
+// and their own file beside it, for the caller to remove; so does one whose judgement fails on a
+// version its swap took out, which goes back.
 TEST(checked_replacement, a_failed_judgement_or_a_target_that_never_settles_replaces_nothing) {
   const struct {
     const char* name;
-    bool throws;
+    // Called with the number of the judgement, from 1; puts another version in place when it answers.
+    std::function<bool(int)> judge;
+    std::string last;
+    platform::files::replacement outcome;
   } cases[] = {
-      {"the judgement throws", true},
-      {"always another version", false},
+      {"the judgement throws", [](int) -> bool { throw std::runtime_error("cannot keep it aside"); }, "old",
+       platform::files::replacement::placed},
+      // "" for the last version put in place.
+      {"never able to tell", [](int) { return false; }, "", platform::files::replacement::changed},
+      {"the judgement of the version swapped out throws",
+       [](int call) {
+         if (call == 2) {
+           throw std::runtime_error("cannot keep it aside");
+         }
+         return true;
+       },
+       "theirs 1", platform::files::replacement::placed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,24 +139,25 @@ TEST(checked_replacement, a_failed_judgement_or_a_target_that_never_settles_repl
     ASSERT_GE(folder, 0);
 
     int version = 0;
-    const auto judge = [&](const struct stat&) {
-      if (c.throws) {
-        throw std::runtime_error("cannot keep it aside");
-      }
-      put_version(target, "theirs " + std::to_string(++version), false);
-      return true;
-    };
-    if (c.throws) {
-      EXPECT_THROW(platform::files::replace_checked(folder, "new.tmp", "file.json", judge), std::runtime_error);
-      EXPECT_EQ(read_file(target), "old");
-    } else {
-      errno = 0;
-      EXPECT_EQ(platform::files::replace_checked(folder, "new.tmp", "file.json", judge),
-                platform::files::replacement::changed);
-      EXPECT_EQ(errno, EAGAIN);
-      EXPECT_EQ(read_file(target), "theirs " + std::to_string(version));
+    bool threw = false;
+    errno = 0;
+    auto outcome = platform::files::replacement::placed;
+    try {
+      outcome = platform::files::replace_checked(folder, "new.tmp", "file.json", [&](const struct stat&, int) {
+        const bool answer = c.judge(++version);
+        put_version(target, "theirs " + std::to_string(version), false);
+        return answer;
+      });
+    } catch (const std::runtime_error&) {
+      threw = true;
     }
     ::close(folder);
+    EXPECT_EQ(threw, c.outcome == platform::files::replacement::placed);
+    if (!threw) {
+      EXPECT_EQ(outcome, c.outcome);
+      EXPECT_EQ(errno, EAGAIN);
+    }
+    EXPECT_EQ(read_file(target), c.last.empty() ? "theirs " + std::to_string(version) : c.last);
     EXPECT_EQ(read_file(directory.path() / "new.tmp"), "new");
   }
 }

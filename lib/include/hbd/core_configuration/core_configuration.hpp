@@ -90,8 +90,9 @@ private:
   void read_json(std::string text);
   // Why this model may not write the user configuration file; nothing when it may.
   std::optional<std::string> refusal_to_write(const std::string& file_path) const;
-  // The file name of the copy kept aside, when one was.
-  std::optional<std::string> keep_changed_file_aside(const std::string& file_path) const;
+  // The file name of the copy kept aside, when one was. The copy is made from `source_fd`, the
+  // version found open, when there is one (-1: the file at the path).
+  std::optional<std::string> keep_changed_file_aside(const std::string& file_path, int source_fd) const;
   // Throws zunto::json::depth_error when a saved text nesting this deep would not load again.
   static void throw_when_too_deep(std::size_t depth);
   nlohmann::json json_;

@@ -57,6 +57,11 @@ bool copy(const std::string& source, const std::string& destination);
 bool copy_to_new_file(const std::string& source, const platform::files::opened_folder& folder, const std::string& name,
                       std::uint16_t mode, std::size_t max_size);
 
+// As copy_to_new_file, from the open file `source_fd` from its start: the copy is of that very file,
+// whatever its name leads to meanwhile.
+bool copy_descriptor_to_new_file(int source_fd, const platform::files::opened_folder& folder, const std::string& name,
+                                 std::uint16_t mode, std::size_t max_size);
+
 using platform::files::folder_making;
 using platform::files::folder_opening;
 using platform::files::foreign_link_on;

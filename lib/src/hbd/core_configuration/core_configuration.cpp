@@ -308,11 +308,12 @@ std::string core_configuration::sync_save_to_file() {
   if (file_identity_) {
     known.push_back(*file_identity_);
   }
-  // Keeps the file at the path aside when it is a version not known. The version is known once it
-  // is still in place after its copy, so the copy was of it and not of one that came in between.
-  const auto keep_aside = [&](const std::optional<zunto::filesystem::file_identity>& found) {
-    auto kept = keep_changed_file_aside(file_path);
-    if (found && kept && zunto::filesystem::file_identity::of(file_path) == found) {
+  // Keeps a version not known aside. A version copied from its open file is known then; one copied
+  // by path is known once it is still in place after its copy, so the copy was of it and not of one
+  // that came in between.
+  const auto keep_aside = [&](const std::optional<zunto::filesystem::file_identity>& found, int source_fd) {
+    auto kept = keep_changed_file_aside(file_path, source_fd);
+    if (found && (source_fd >= 0 || zunto::filesystem::file_identity::of(file_path) == found)) {
       known.push_back(*found);
     }
     return kept;
@@ -322,7 +323,10 @@ std::string core_configuration::sync_save_to_file() {
   if (auto backup = make_backup_file()) {
     made.push_back(std::move(*backup));
   }
-  if (auto kept = keep_aside(zunto::filesystem::file_identity::of(file_path))) {
+  const zunto::filesystem::scoped_descriptor current(platform::files::open_regular_file(file_path));
+  if (auto kept = keep_aside(current ? zunto::filesystem::file_identity::of(current.get())
+                                     : zunto::filesystem::file_identity::of(file_path),
+                             current.get())) {
     made.push_back(std::move(*kept));
   }
   remove_old_backup_files(made);
@@ -330,7 +334,7 @@ std::string core_configuration::sync_save_to_file() {
   // Another program's version put in place since is judged again at the rename itself, and kept
   // aside before it is replaced.
   file_identity_ =
-      async_file_writer::sync_save_in(place.opening, place.name, text, 0600, [&](const struct stat& found) {
+      async_file_writer::sync_save_in(place.opening, place.name, text, 0600, [&](const struct stat& found, int fd) {
         if (!S_ISREG(found.st_mode)) {
           throw std::runtime_error(
               fmt::format("core_configuration did not replace {0}: it is no longer a regular file", file_path));
@@ -339,8 +343,8 @@ std::string core_configuration::sync_save_to_file() {
         if (std::find(known.begin(), known.end(), identity) != known.end()) {
           return true;
         }
-        (void)keep_aside(identity);
-        return false;
+        (void)keep_aside(identity, fd);
+        return std::find(known.begin(), known.end(), identity) != known.end();
       });
   saved_ = true;
   return text;
@@ -367,9 +371,10 @@ std::pair<std::string, std::size_t> core_configuration::to_text() const {
   return {std::move(text), writer.depth()};
 }
 
-std::optional<std::string> core_configuration::keep_changed_file_aside(const std::string& file_path) const {
+std::optional<std::string> core_configuration::keep_changed_file_aside(const std::string& file_path,
+                                                                       int source_fd) const {
   struct stat status {};
-  if (::stat(file_path.c_str(), &status) != 0) {
+  if ((source_fd >= 0 ? ::fstat(source_fd, &status) : ::stat(file_path.c_str(), &status)) != 0) {
     return std::nullopt;
   }
   if (file_identity_ == zunto::filesystem::file_identity::of(status)) {
@@ -391,7 +396,9 @@ std::optional<std::string> core_configuration::keep_changed_file_aside(const std
   for (int attempt = 0; opening.folder && attempt < 100; ++attempt) {
     auto name = backup_names::next_changed_copy(date_time, existing);
     const auto kept_path = (directory / name).string();
-    if (zunto::filesystem::copy_to_new_file(file_path, *opening.folder, name, 0600, maximum_file_size)) {
+    if (source_fd >= 0
+            ? zunto::filesystem::copy_descriptor_to_new_file(source_fd, *opening.folder, name, 0600, maximum_file_size)
+            : zunto::filesystem::copy_to_new_file(file_path, *opening.folder, name, 0600, maximum_file_size)) {
       logger::get_logger()->warn("{0} was changed since it was read; the changed file is kept as {1}", file_path,
                                  kept_path);
       return name;

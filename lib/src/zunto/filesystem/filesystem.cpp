@@ -188,7 +188,16 @@ bool copy(const std::string& source, const std::string& destination) {
 bool copy_to_new_file(const std::string& source, const opened_folder& folder, const std::string& name,
                       std::uint16_t mode, std::size_t max_size) {
   const auto from = open_source(source);
-  if (!from) {
+  return from && copy_descriptor_to_new_file(from.get(), folder, name, mode, max_size);
+}
+
+bool copy_descriptor_to_new_file(int source_fd, const opened_folder& folder, const std::string& name,
+                                 std::uint16_t mode, std::size_t max_size) {
+  if (struct stat source{}; ::fstat(source_fd, &source) != 0 || !S_ISREG(source.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (::lseek(source_fd, 0, SEEK_SET) != 0) {
     return false;
   }
   struct stat existing {};
@@ -214,7 +223,7 @@ bool copy_to_new_file(const std::string& source, const opened_folder& folder, co
   };
   // The umask may have taken bits away at creation.
   bool ok =
-      platform::files::read_chunks(from.get(), bounded_copy) && ::fchmod(to.get(), mode) == 0 && ::fsync(to.get()) == 0;
+      platform::files::read_chunks(source_fd, bounded_copy) && ::fchmod(to.get(), mode) == 0 && ::fsync(to.get()) == 0;
   ok = to.reset() && ok;
   int error = errno;
   // The final step refuses to replace: a destination made meanwhile by another process stays.

@@ -20,14 +20,16 @@ enum class replacement {
 
 // Puts the file `temporary_name` in the place of `target_name`, both in the folder `folder_fd`.
 // `replaceable` gets the status (not following links) of the file found at the target, which is held
-// open until the rename so that its inode cannot be reused meanwhile, and may keep it aside before it
+// open until the rename so that its inode cannot be reused meanwhile, and a descriptor that reads that
+// very file (-1 when it is no regular file or cannot be read), so that it may keep it aside before it
 // answers; false, when it cannot tell yet, has the target judged again, and an exception from it
-// leaves everything as it was. The two names change places (RENAME_EXCHANGE); when the file that comes out is not the
-// one judged, unchanged, another program put its version in place meanwhile: it goes back and is judged in turn. A
-// target that is missing is made with a rename that never replaces. Where the file system or a filter refuses such
-// renames (EINVAL on NFS or FUSE, ENOSYS or EPERM under seccomp), the target is looked at again just before a plain
-// rename: only that rename's own moment stays open.
+// leaves everything as it was. The two names change places (RENAME_EXCHANGE); when the file that comes
+// out is not the one judged, unchanged, another program put its version in place meanwhile: it is
+// judged in turn where it came out, and goes back only when it may not be replaced. A target that is
+// missing is made with a rename that never replaces. Where the file system or a filter refuses such
+// renames (EINVAL on NFS or FUSE, ENOSYS or EPERM under seccomp), the target is looked at again just
+// before a plain rename: only that rename's own moment stays open.
 replacement replace_checked(int folder_fd, const std::string& temporary_name, const std::string& target_name,
-                            const std::function<bool(const struct stat&)>& replaceable);
+                            const std::function<bool(const struct stat&, int)>& replaceable);
 
 } // namespace platform::files

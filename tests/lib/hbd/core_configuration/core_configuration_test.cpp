@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -565,6 +566,62 @@ TEST_F(core_configuration_test, a_version_put_in_place_just_before_the_rename_is
     ASSERT_EQ(names.erase(today_backup_name()), 1u);
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(json::parse(read_file(backups_directory() / *names.begin()))["profiles"][0]["name"], c.kept_name);
+  }
+}
+
+// Two programs saving back to back replace the file faster than a copy is kept aside: every save
+// still succeeds, and each one's last version is in place or kept aside. A FUSE mount (bindfs)
+// refuses the swapping rename, and lets a name go missing for a moment while it is replaced.
+TEST_F(core_configuration_test, two_programs_saving_back_to_back_all_succeed_and_lose_no_version) {
+  const struct {
+    const char* name;
+    bool through_fuse;
+  } cases[] = {{"a local folder", false}, {"a FUSE mount without swapping renames", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path home = std::getenv("HOME");
+    const hbd_test::temporary_directory source;
+    const hbd_test::temporary_directory mount;
+    fs::path file = user_file();
+    std::optional<hbd_test::environment_guard> home_guard;
+    std::optional<hbd_test::environment_guard> config_guard;
+    if (c.through_fuse) {
+      if (::geteuid() != 0 || !fs::exists("/usr/bin/bindfs") || !fs::exists("/dev/fuse")) {
+        std::printf("skipped %s: a FUSE mount needs the superuser, bindfs and /dev/fuse\n", c.name);
+        continue;
+      }
+      ASSERT_TRUE(hbd_test::spawned_program("/usr/bin/bindfs", {source.path().string(), mount.path().string()}).wait());
+      home_guard.emplace("HOME");
+      config_guard.emplace("XDG_CONFIG_HOME");
+      ::setenv("HOME", (mount.path() / "home").c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (mount.path() / "home" / ".config").c_str(), 1);
+      file = mount.path() / "home" / user_file().lexically_relative(home);
+    }
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      std::error_code ignored;
+      fs::remove_all(file.parent_path(), ignored);
+      fs::create_directories(file.parent_path());
+      write_file(file, R"({"profiles": [{"name": "read"}]})");
+      hbd_test::spawned_program first(HBD_CONFIGURATION_SAVER, {"saves", "first", "30"});
+      hbd_test::spawned_program second(HBD_CONFIGURATION_SAVER, {"saves", "second", "30"});
+      EXPECT_TRUE(first.wait());
+      EXPECT_TRUE(second.wait());
+
+      std::vector<std::string> texts{read_file(file)};
+      const auto kept = file.parent_path() / backups_directory().lexically_relative(user_file().parent_path());
+      for (const auto& name : hbd_test::entry_names(kept)) {
+        texts.push_back(read_file(kept / name));
+      }
+      for (const char* last : {"first 29", "second 29"}) {
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+          return json::parse(text)["profiles"][0]["name"] == last;
+        })) << last;
+      }
+    }
+    if (c.through_fuse) {
+      EXPECT_TRUE(hbd_test::spawned_program("/bin/fusermount", {"-u", mount.path().string()}).wait());
+    }
   }
 }
 
